@@ -3,11 +3,12 @@
 #include "Application.h"
 
 #include <QSessionManager>
-#include <QSocketNotifier>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <mutex>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -15,6 +16,10 @@ const int kEndSignals[] = {SIGTERM, SIGINT};
 
 // One pipe per process: the handler sees only this.
 int gSignalPipe[2] = {-1, -1};
+
+// The interruptions alive now; the watcher runs them under the lock, so none runs once it is gone.
+std::mutex gInterruptionsLock;
+std::vector<TSessionEndInterruption *> gInterruptions;
 
 extern "C" void OnTerminationSignal(int) {
   const int saved = errno;
@@ -29,10 +34,11 @@ extern "C" void OnTerminationSignal(int) {
 TSessionEnd::TSessionEnd(TApplication *application) : QObject(application), FApplication(application) {
   connect(application, &QGuiApplication::commitDataRequest, this,
           [this](QSessionManager &) { Guarded(this, [this] { FApplication->EndSession(); }); });
-  if (gSignalPipe[0] >= 0 || ::pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+  if (gSignalPipe[0] >= 0 || ::pipe2(gSignalPipe, O_CLOEXEC) != 0)
     return;
-  FNotifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, this);
-  connect(FNotifier, &QSocketNotifier::activated, this, [this] { SignalArrived(); });
+  // The handler never waits; the watcher does.
+  ::fcntl(gSignalPipe[1], F_SETFL, ::fcntl(gSignalPipe[1], F_GETFL) | O_NONBLOCK);
+  FWatcher = std::thread([this] { WatchSignals(); });
   struct sigaction action = {};
   action.sa_handler = OnTerminationSignal;
   sigemptyset(&action.sa_mask);
@@ -43,20 +49,53 @@ TSessionEnd::TSessionEnd(TApplication *application) : QObject(application), FApp
 }
 
 TSessionEnd::~TSessionEnd() {
-  if (!FNotifier)
+  if (!FWatcher.joinable())
     return;
   // A signal from now on ends the process as it would without us.
   for (int signal : kEndSignals)
     std::signal(signal, SIG_DFL);
-  delete FNotifier;
-  ::close(gSignalPipe[0]);
+  // With the writing end closed, the watcher reads the end of the pipe and stops.
   ::close(gSignalPipe[1]);
+  FWatcher.join();
+  ::close(gSignalPipe[0]);
   gSignalPipe[0] = gSignalPipe[1] = -1;
 }
 
-void TSessionEnd::SignalArrived() {
-  char bytes[16];
-  while (::read(gSignalPipe[0], bytes, sizeof bytes) > 0) {
+void TSessionEnd::WatchSignals() {
+  for (;;) {
+    char byte = 0;
+    const ssize_t got = ::read(gSignalPipe[0], &byte, 1);
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0)
+      return;
+    {
+      const std::lock_guard lock(gInterruptionsLock);
+      for (TSessionEndInterruption *interruption : gInterruptions) {
+        interruption->FFired = true;
+        interruption->FInterrupt();
+      }
+    }
+    // Signals that come before the loop has got to the first one end the session once.
+    if (FEndPending.exchange(true))
+      continue;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          FEndPending = false;
+          Guarded(this, [this] { FApplication->EndSession(); });
+        },
+        Qt::QueuedConnection);
   }
-  Guarded(this, [this] { FApplication->EndSession(); });
+}
+
+TSessionEndInterruption::TSessionEndInterruption(std::function<void()> interrupt)
+    : FInterrupt(std::move(interrupt)) {
+  const std::lock_guard lock(gInterruptionsLock);
+  gInterruptions.push_back(this);
+}
+
+TSessionEndInterruption::~TSessionEndInterruption() {
+  const std::lock_guard lock(gInterruptionsLock);
+  std::erase(gInterruptions, this);
 }
