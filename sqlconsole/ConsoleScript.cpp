@@ -1,7 +1,9 @@
 #include "ConsoleScript.h"
 
 #include "Exceptions.h"
+#include "IBError.h"
 #include "IBScript.h"
+#include "IBTransaction.h"
 #include "SelectRoutines.h"
 #include "StatementGuard.h"
 
@@ -12,11 +14,25 @@ bool TConsoleScript::Run(const QString &text) {
     statements.append(statement.Text);
   // Each reading statement is looked at as it stands now: what the script itself creates makes it
   // change structure, which asks anyway.
-  TSelectRoutines routines(FScript.Transaction());
-  const TStatementKind kind = ScriptKind(statements, [&routines](const QString &statement) {
-    return routines.Refine(ScriptStatementKind(statement), statement);
-  });
-  if (kind != TStatementKind::skReads && !FGuard.Check(kind)) {
+  FReadTransaction.StartTransaction();
+  TSelectRoutines routines(&FReadTransaction);
+  TStatementKind kind;
+  try {
+    kind = ScriptKind(statements, [&routines](const QString &statement) {
+      return routines.Refine(ScriptStatementKind(statement), statement);
+    });
+  } catch (...) {
+    FReadTransaction.Rollback();
+    throw;
+  }
+  if (kind == TStatementKind::skReads) {
+    if (RunReadOnly())
+      return true;
+    kind = TStatementKind::skChangesData;
+  } else {
+    FReadTransaction.Commit();
+  }
+  if (!FGuard.Check(kind)) {
     if (!FGuard.ManagerRights())
       FGuard.ReportNoRights();
     return false;
@@ -24,6 +40,29 @@ bool TConsoleScript::Run(const QString &text) {
   Execute();
   if (TIBTransaction *transaction = FScript.Transaction(); transaction && transaction->Active())
     transaction->CommitRetaining();
+  return true;
+}
+
+bool TConsoleScript::RunReadOnly() {
+  TIBTransaction *own = FScript.Transaction();
+  FScript.SetTransaction(&FReadTransaction);
+  const auto restore = [&] {
+    FScript.SetTransaction(own);
+    if (FReadTransaction.Active())
+      FReadTransaction.Rollback();
+  };
+  try {
+    Execute();
+  } catch (const EIBError &error) {
+    restore();
+    if (error.HasCode(isc_read_only_trans))
+      return false;
+    throw;
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
   return true;
 }
 

@@ -20,80 +20,34 @@ struct TToken {
   QString Text;
 };
 
-bool IsNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; }
-bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
-bool IsHexDigit(QChar c) { return IsDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
-
-qsizetype NameEnd(const QString &sql, qsizetype i) {
-  while (i < sql.size() && IsNameChar(sql.at(i)))
-    ++i;
-  return i;
-}
-
-// Where the number that starts at i ends, as the server reads it: 0x and hex digits, or digits with
-// at most one point and then an exponent (E, a sign, digits) after a digit. What cannot continue the
-// number starts the next token: "1from" is a number and FROM, "1e1from" too.
-qsizetype NumberEnd(const QString &sql, qsizetype i) {
-  const auto at = [&sql](qsizetype k) { return k < sql.size() ? sql.at(k) : QChar(); };
-  if (at(i) == u'0' && (at(i + 1) == u'x' || at(i + 1) == u'X') && IsHexDigit(at(i + 2))) {
-    i += 2;
-    while (IsHexDigit(at(i)))
-      ++i;
-    return i;
-  }
-  bool point = false, digits = false;
-  for (;; ++i) {
-    if (IsDigit(at(i)))
-      digits = true;
-    else if (at(i) == u'.' && !point)
-      point = true;
-    else
-      break;
-  }
-  qsizetype exponent = i + 1;
-  if (at(exponent) == u'+' || at(exponent) == u'-')
-    ++exponent;
-  if (!digits || (at(i) != u'e' && at(i) != u'E') || !IsDigit(at(exponent)))
-    return i;
-  while (IsDigit(at(exponent)))
-    ++exponent;
-  return exponent;
-}
-
 std::vector<TToken> Tokens(const QString &sql) {
+  using IBSQLText::TSQLTokenKind;
   std::vector<TToken> tokens;
-  const qsizetype n = sql.size();
-  for (qsizetype i = 0; i < n;) {
+  for (qsizetype i = 0; i < sql.size();) {
+    IBSQLText::TSQLToken token = IBSQLText::TokenAt(sql, i);
     const QChar c = sql.at(i);
-    if (c.isSpace()) {
-      ++i;
-      continue;
+    if (token.Kind == TSQLTokenKind::Symbol && c == u':' && token.End < sql.size()) {
+      // A parameter: the name glued to the colon is part of it.
+      const IBSQLText::TSQLToken name = IBSQLText::TokenAt(sql, token.End);
+      if (name.Kind == TSQLTokenKind::Name || name.Kind == TSQLTokenKind::QuotedName ||
+          name.Kind == TSQLTokenKind::Number)
+        token = {TSQLTokenKind::Literal, i, name.End};
     }
-    if (const qsizetype end = IBSQLText::SkipLiteralOrComment(sql, i); end != i) {
-      if (c == u'"')
-        tokens.push_back({TTokenKind::Quoted,
-                          sql.mid(i + 1, end - i - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""))});
-      else if (c != u'-' && c != u'/')
-        tokens.push_back({TTokenKind::Value, sql.mid(i, end - i)});
-      i = end;
-      continue;
-    }
-    if (c.isLetter()) {
-      const qsizetype end = NameEnd(sql, i);
-      tokens.push_back({TTokenKind::Word, sql.mid(i, end - i).toUpper()});
-      i = end;
-    } else if (IsDigit(c) || (c == u'.' && i + 1 < n && IsDigit(sql.at(i + 1)))) {
-      const qsizetype end = NumberEnd(sql, i);
-      tokens.push_back({TTokenKind::Value, sql.mid(i, end - i)});
-      i = end;
-    } else if (c == u':' && i + 1 < n && (IsNameChar(sql.at(i + 1)) || sql.at(i + 1) == u'"')) {
-      const qsizetype end =
-          sql.at(i + 1) == u'"' ? IBSQLText::SkipLiteralOrComment(sql, i + 1) : NameEnd(sql, i + 1);
-      tokens.push_back({TTokenKind::Value, sql.mid(i, end - i)});
-      i = end;
-    } else {
-      tokens.push_back({c == u'?' ? TTokenKind::Value : TTokenKind::Symbol, QString(c)});
-      ++i;
+    const QString text = sql.mid(i, token.End - i);
+    i = token.End;
+    switch (token.Kind) {
+    case TSQLTokenKind::Blank:
+    case TSQLTokenKind::Comment: break;
+    case TSQLTokenKind::Name: tokens.push_back({TTokenKind::Word, text.toUpper()}); break;
+    case TSQLTokenKind::QuotedName:
+      tokens.push_back({TTokenKind::Quoted,
+                        text.mid(1, text.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""))});
+      break;
+    case TSQLTokenKind::Literal:
+    case TSQLTokenKind::Number: tokens.push_back({TTokenKind::Value, text}); break;
+    case TSQLTokenKind::Symbol:
+      tokens.push_back({c == u'?' ? TTokenKind::Value : TTokenKind::Symbol, text});
+      break;
     }
   }
   return tokens;
@@ -134,8 +88,6 @@ private:
   // Reads the (qualified) name at i; returns the index past it.
   size_t Name(size_t i, TLevel &level);
   bool GenIdReadsOnly(size_t open) const;
-  // WITH LOCK (not a common table named LOCK) or FOR UPDATE at i.
-  bool LocksRows(size_t i) const;
   // A query ends with its level (or with the next SELECT of a UNION).
   void EndQuery(const TLevel &level) {
     FResult.SourceMissing = FResult.SourceMissing || (level.Select && !level.Sourced);
@@ -181,20 +133,18 @@ bool TScanner::Keyword(size_t i, TLevel &level) {
   } else if (clauseEnds.contains(word)) {
     level.InFrom = level.ExpectSource = false;
     level.Query = level.Query || word == QLatin1String("WITH");
-    FResult.LocksRows = FResult.LocksRows || LocksRows(i);
   } else if (word == QLatin1String("AS") && level.Cast && IsName(i + 1)) {
     FResult.Casts.append({QString(), FTokens[i + 1].Text});
   } else if (word == QLatin1String("NEXT") && IsWord(i + 1, "VALUE") && IsWord(i + 2, "FOR")) {
     FResult.StepsSequence = true;
+  } else if (word == QLatin1String("PROCEDURE")) {
+    level.ExpectSource = true; // EXECUTE PROCEDURE in a routine's body
+  } else if (word == QLatin1String("EXECUTE") && IsWord(i + 1, "STATEMENT")) {
+    FResult.RunsDynamicSql = true;
   } else {
     return false;
   }
   return true;
-}
-
-bool TScanner::LocksRows(size_t i) const {
-  return (IsWord(i, "WITH") && IsWord(i + 1, "LOCK") && !IsWord(i + 2, "AS") && !IsSymbol(i + 2, u'(')) ||
-         (IsWord(i, "FOR") && IsWord(i + 1, "UPDATE"));
 }
 
 bool TScanner::GenIdReadsOnly(size_t open) const {

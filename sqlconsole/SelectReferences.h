@@ -11,14 +11,14 @@ struct TObjectName {
   bool operator==(const TObjectName &) const = default;
 };
 
-// What a select's text names that can make it change data, read past comments and literals as the
-// server reads them.
+// What a select's text (or a routine's body) names that can make it step a sequence, read past comments
+// and literals as the server reads them.
 struct TSelectReferences {
-  QList<TObjectName> Sources; // where a table, a view or a selectable procedure stands (FROM, JOIN, ",")
-  QList<TObjectName> Calls;   // names called with arguments: functions of the database among them
-  QList<TObjectName> Casts;   // what CAST (... AS name) names: a domain's check runs on the cast
-  bool StepsSequence = false; // NEXT VALUE FOR, or GEN_ID with any step but a plain 0
-  bool LocksRows = false;     // WITH LOCK or FOR UPDATE: the server's select for update
+  QList<TObjectName> Sources;  // where a table, a view or a procedure stands (FROM, JOIN, ",", PROCEDURE)
+  QList<TObjectName> Calls;    // names called with arguments: functions of the database among them
+  QList<TObjectName> Casts;    // what CAST (... AS name) names: a domain's check runs on the cast
+  bool StepsSequence = false;  // NEXT VALUE FOR, or GEN_ID with any step but a plain 0
+  bool RunsDynamicSql = false; // EXECUTE STATEMENT: text nobody can read before it runs
   // No query in the text, or a query in which no source was found: the reading missed something, so
   // the names above cannot be taken as all the select reaches.
   bool SourceMissing = false;

@@ -5,18 +5,12 @@
 #include "SelectReferences.h"
 
 #include <QSet>
+#include <array>
 
 namespace {
 
-// What a dependency row depends on, by the server's object types: a table read by a view, a computed
-// column or a check is recorded as a relation (0), a view read by one of them as a view (1).
-constexpr int ObjRelation = 0, ObjView = 1, ObjDomain = 9;
-bool IsRoutine(int type) {
-  return type == 5                    // procedure
-         || type == 14                // sequence
-         || type == 15                // function or UDF
-         || type == 18 || type == 19; // package
-}
+// What a name may stand for where a select (or a routine's body) names it.
+enum TReach { rRelation, rProcedure, rFunction, rPackage, rDomain, rCount };
 
 QString Literal(const QString &text) {
   return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
@@ -29,101 +23,90 @@ QString LiteralList(const QSet<QString> &names) {
   return literals.join(u',');
 }
 
-// The rows of objects of the given kind ("PROCEDURE", "FUNCTION") among names, plain or packaged.
-QString RoutineRows(int type, const char *kind, const QList<TObjectName> &names) {
-  QSet<QString> plain;
-  QStringList conditions;
-  const QString column = QStringLiteral("RDB$%1_NAME").arg(QLatin1String(kind));
-  for (const TObjectName &name : names) {
-    if (name.Package.isEmpty())
-      plain.insert(name.Name);
-    else
-      conditions.append(QStringLiteral("(RDB$PACKAGE_NAME = %1 and %2 = %3)")
-                            .arg(Literal(name.Package), column, Literal(name.Name)));
-  }
-  if (!plain.isEmpty())
-    conditions.append(
-        QStringLiteral("(RDB$PACKAGE_NAME is null and %1 in (%2))").arg(column, LiteralList(plain)));
-  if (conditions.isEmpty())
-    return QString();
-  return QStringLiteral("select %1, %2 from RDB$%3S where %4")
-      .arg(QString::number(type), column, QLatin1String(kind), conditions.join(QStringLiteral(" or ")));
-}
+// The source texts of the objects named, one row each: the text (null when the database holds none) and
+// whether that is harmless: a legacy UDF, which runs outside the connection.
+const std::array<const char *, rCount> SourceRows{
+    // Views, then the computed columns of tables (a view's expression columns are in its own text).
+    "select RDB$VIEW_SOURCE, 0 from RDB$RELATIONS where RDB$VIEW_BLR is not null and "
+    "RDB$RELATION_NAME in (%1) union all select f.RDB$COMPUTED_SOURCE, 0 from RDB$RELATIONS t "
+    "join RDB$RELATION_FIELDS r on r.RDB$RELATION_NAME = t.RDB$RELATION_NAME join RDB$FIELDS f on "
+    "f.RDB$FIELD_NAME = r.RDB$FIELD_SOURCE where t.RDB$VIEW_BLR is null and f.RDB$COMPUTED_BLR is not null "
+    "and t.RDB$RELATION_NAME in (%1)",
+    "select RDB$PROCEDURE_SOURCE, 0 from RDB$PROCEDURES where RDB$PACKAGE_NAME is null and "
+    "RDB$PROCEDURE_NAME in (%1)",
+    "select RDB$FUNCTION_SOURCE, iif(RDB$ENGINE_NAME is null and RDB$MODULE_NAME is not null, 1, 0) "
+    "from RDB$FUNCTIONS where RDB$PACKAGE_NAME is null and RDB$FUNCTION_NAME in (%1)",
+    "select RDB$PACKAGE_BODY_SOURCE, 0 from RDB$PACKAGES where RDB$PACKAGE_NAME in (%1)",
+    "select RDB$VALIDATION_SOURCE, 0 from RDB$FIELDS where RDB$VALIDATION_BLR is not null and "
+    "RDB$FIELD_NAME in (%1)",
+};
 
-// What the views and the computed columns among relations, and the checks of the domains, depend on.
-QString DependencyRows(const QSet<QString> &relations, const QSet<QString> &domains) {
-  QStringList parts;
-  if (!relations.isEmpty())
-    parts.append(
-        QStringLiteral("select RDB$DEPENDED_ON_TYPE, RDB$DEPENDED_ON_NAME from RDB$DEPENDENCIES "
-                       "where RDB$DEPENDENT_TYPE = 1 and RDB$DEPENDENT_NAME in (%1) "
-                       "union all "
-                       "select d.RDB$DEPENDED_ON_TYPE, d.RDB$DEPENDED_ON_NAME from RDB$RELATION_FIELDS f "
-                       "join RDB$DEPENDENCIES d on d.RDB$DEPENDENT_NAME = f.RDB$FIELD_SOURCE "
-                       "and d.RDB$DEPENDENT_TYPE = 3 where f.RDB$RELATION_NAME in (%1)")
-            .arg(LiteralList(relations)));
-  if (!domains.isEmpty())
-    parts.append(QStringLiteral("select RDB$DEPENDED_ON_TYPE, RDB$DEPENDED_ON_NAME from RDB$DEPENDENCIES "
-                                "where RDB$DEPENDENT_TYPE = 4 and RDB$DEPENDENT_NAME in (%1)")
-                     .arg(LiteralList(domains)));
-  return parts.join(QStringLiteral(" union all "));
-}
+// The names a text reaches, by what each may stand for, each name once over the whole walk.
+class TReached {
+public:
+  void Add(const TSelectReferences &references) {
+    for (const TObjectName &source : references.Sources) {
+      Add(rRelation, source);
+      Add(rProcedure, source);
+    }
+    for (const TObjectName &call : references.Calls) {
+      Add(rFunction, call);
+      Add(rProcedure, call); // EXECUTE PROCEDURE P(...) in a routine's body
+    }
+    for (const TObjectName &cast : references.Casts)
+      Add(rDomain, cast);
+  }
+  // The query for the names not yet read, emptied; empty when there are none.
+  QString TakeQuery() {
+    QStringList parts;
+    for (int reach = 0; reach < rCount; ++reach) {
+      if (!FNew[reach].isEmpty())
+        parts.append(QString::fromLatin1(SourceRows[reach]).arg(LiteralList(FNew[reach])));
+      FNew[reach].clear();
+    }
+    return parts.join(QStringLiteral(" union all "));
+  }
+
+private:
+  void Add(TReach reach, const TObjectName &name) {
+    // A packaged routine: its package's body holds its text.
+    if (!name.Package.isEmpty())
+      reach = rPackage;
+    const QString &key = name.Package.isEmpty() ? name.Name : name.Package;
+    if (!FSeen[reach].contains(key)) {
+      FSeen[reach].insert(key);
+      FNew[reach].insert(key);
+    }
+  }
+
+  std::array<QSet<QString>, rCount> FSeen, FNew;
+};
 
 } // namespace
 
-bool TSelectRoutines::MayChangeData(const QString &sql) {
+bool TSelectRoutines::MayStepSequence(const QString &sql) {
   const TSelectReferences references = ScanSelect(sql);
-  if (references.StepsSequence || references.LocksRows || references.SourceMissing)
+  if (references.StepsSequence || references.SourceMissing)
     return true;
-  // What the server runs is the last committed metadata: not the console's snapshot, which misses what
-  // another connection changed since, and not the console's own uncommitted DDL, which the server
-  // does not run before it commits.
-  TIBTransaction committed;
-  committed.SetDefaultDatabase(FTransaction->DefaultDatabase());
-  committed.Params().SetText(QStringLiteral("read_committed\nrec_version\nnowait\nread"));
-  committed.StartTransaction();
-  const bool reaches = ReachesRoutine(references, committed);
-  committed.Commit();
-  return reaches;
-}
-
-bool TSelectRoutines::ReachesRoutine(const TSelectReferences &references, TIBTransaction &transaction) {
-  QSet<QString> relations, domains, seenRelations, seenDomains;
-  for (const TObjectName &source : references.Sources)
-    if (source.Package.isEmpty())
-      relations.insert(source.Name);
-  for (const TObjectName &cast : references.Casts)
-    domains.insert(cast.Name);
-  QStringList parts{RoutineRows(5, "PROCEDURE", references.Sources),
-                    RoutineRows(15, "FUNCTION", references.Calls)};
-  // Views over views, computed columns and domain checks over other relations: one query a level,
-  // each relation and each domain once.
-  while (true) {
-    parts.append(DependencyRows(relations, domains));
-    parts.removeAll(QString());
-    if (parts.isEmpty())
-      return false;
-    seenRelations.unite(relations);
-    seenDomains.unite(domains);
-    relations.clear();
-    domains.clear();
+  TReached reached;
+  reached.Add(references);
+  for (QString text = reached.TakeQuery(); !text.isEmpty(); text = reached.TakeQuery()) {
     TIBSQL query;
-    query.SetDatabase(transaction.DefaultDatabase());
-    query.SetTransaction(&transaction);
+    query.SetDatabase(FTransaction->DefaultDatabase());
+    query.SetTransaction(FTransaction);
     query.SetParamCheck(false);
-    query.SQL().SetText(parts.join(QStringLiteral(" union all ")));
+    query.SQL().SetText(text);
     for (query.ExecQuery(); !query.Eof(); query.Next()) {
-      const int type = query.Fields(0).AsInteger();
-      if (IsRoutine(type))
+      if (query.Fields(0).IsNull()) {
+        if (query.Fields(1).AsInteger() == 1)
+          continue;
         return true;
-      QString name = query.Fields(1).AsString();
-      while (name.endsWith(u' '))
-        name.chop(1);
-      if ((type == ObjRelation || type == ObjView) && !seenRelations.contains(name))
-        relations.insert(name);
-      else if (type == ObjDomain && !seenDomains.contains(name))
-        domains.insert(name);
+      }
+      const TSelectReferences inner = ScanSelect(query.Fields(0).AsString());
+      if (inner.StepsSequence || inner.RunsDynamicSql)
+        return true;
+      reached.Add(inner);
     }
-    parts.clear();
   }
+  return false;
 }

@@ -5,29 +5,28 @@
 #include <QString>
 
 class TIBTransaction;
-struct TSelectReferences;
 
-// Whether a statement that reads, by its type, may still change data through what it reaches: a
-// selectable procedure, a function of the database (UDF or PSQL), a step of a sequence, a row lock, or
-// a view, a computed column or a domain's check built on one of them, at any depth. Asks the
-// database's own metadata, as last committed, at the moment of the question.
+// Whether a statement that reads, by its type, may step a sequence: by its own text (NEXT VALUE FOR,
+// GEN_ID with a step other than 0) or by the text of what it reaches: a view, a computed column, a
+// domain's check, a procedure, a function or a package body, at any depth. A sequence is the one change
+// a read-only transaction lets through; every other write of a select the server refuses there. The
+// walk reads the database's own source texts, not its dependency rows, which the server loses (a
+// computed column's go when a view over it is dropped).
 class TSelectRoutines {
 public:
-  // On the database of the transaction the statement runs in.
+  // On the database of the transaction the statement runs in, as that transaction sees it.
   explicit TSelectRoutines(TIBTransaction *transaction) : FTransaction(transaction) {}
 
-  // Also true for a select the reading cannot find the sources of.
-  bool MayChangeData(const QString &sql);
-  // kind, or a data change when a select that reads by its kind may change data.
+  // Also true for a select the reading cannot find the sources of, and for a reached routine whose text
+  // the database does not hold or that runs dynamic SQL.
+  bool MayStepSequence(const QString &sql);
+  // kind, or a data change when a select that reads by its kind may step a sequence.
   TStatementKind Refine(TStatementKind kind, const QString &sql) {
-    return kind == TStatementKind::skReads && !IsTransactionStatement(sql) && MayChangeData(sql)
+    return kind == TStatementKind::skReads && !IsTransactionStatement(sql) && MayStepSequence(sql)
                ? TStatementKind::skChangesData
                : kind;
   }
 
 private:
-  // Whether what references names reaches a routine in the metadata the transaction sees.
-  static bool ReachesRoutine(const TSelectReferences &references, TIBTransaction &transaction);
-
   TIBTransaction *FTransaction;
 };

@@ -7,28 +7,15 @@ namespace {
 
 // The first words of a statement, upper-case, past blanks and comments.
 QStringList LeadingWords(const QString &sql, int count) {
+  using IBSQLText::TSQLTokenKind;
   QStringList words;
-  qsizetype i = 0;
-  const qsizetype n = sql.size();
-  while (i < n && words.size() < count) {
-    if (sql.at(i).isSpace()) {
-      ++i;
-      continue;
-    }
-    const qsizetype skipped = IBSQLText::SkipLiteralOrComment(sql, i);
-    if (skipped != i) {
-      if (!QStringView(sql).mid(i, 2).startsWith(QStringLiteral("--")) &&
-          !QStringView(sql).mid(i, 2).startsWith(QStringLiteral("/*")))
-        break; // a literal where a word belongs: no more words to read
-      i = skipped;
-      continue;
-    }
-    const qsizetype start = i;
-    while (i < n && (sql.at(i).isLetterOrNumber() || sql.at(i) == u'_' || sql.at(i) == u'$'))
-      ++i;
-    if (i == start)
-      break;
-    words.append(sql.mid(start, i - start).toUpper());
+  for (qsizetype i = 0; i < sql.size() && words.size() < count;) {
+    const IBSQLText::TSQLToken token = IBSQLText::TokenAt(sql, i);
+    if (token.Kind == TSQLTokenKind::Name)
+      words.append(sql.mid(i, token.End - i).toUpper());
+    else if (token.Kind != TSQLTokenKind::Blank && token.Kind != TSQLTokenKind::Comment)
+      break; // anything else where a word belongs: no more words to read
+    i = token.End;
   }
   return words;
 }

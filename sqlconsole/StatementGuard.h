@@ -8,7 +8,7 @@
 
 // What a statement may do, as far as the console's guard is concerned.
 enum class TStatementKind {
-  skReads,            // selects, blob segments, transaction statements: run unasked
+  skReads,            // selects (run read-only), blob segments, transaction statements: run unasked
   skChangesData,      // may change data: asked with manager rights, refused without
   skChangesStructure, // DDL: asked with manager rights, refused with an error box without
   skRunsProcedure,    // EXECUTE PROCEDURE: refused whatever the rights

@@ -64,6 +64,7 @@ TSQLMonitorForm::TSQLMonitorForm(TIBDatabase *database, bool managerRights)
   IBTransaction->SetDefaultDatabase(database);
   if (!IBTransaction->Active())
     IBTransaction->StartTransaction();
+  ReadTransaction->SetDefaultDatabase(database);
   Query->SetDatabase(database);
   CheckDataSet->SetDatabase(database);
   IBDataSetScript->SetDatabase(database);
@@ -89,6 +90,11 @@ void TSQLMonitorForm::CreateComponents() {
   IBTransaction->SetAutoStopAction(saNone);
   // Closing the window never commits what nobody confirmed.
   IBTransaction->SetDefaultAction(taRollback);
+  ReadTransaction = new TIBTransaction(this);
+  ReadTransaction->setObjectName(QStringLiteral("ReadTransaction"));
+  // One snapshot for the whole result, however late the grid fetches its rows.
+  ReadTransaction->Params().SetText(QStringLiteral("concurrency\nnowait\nread"));
+  ReadTransaction->SetDefaultAction(taRollback);
   Query = new TIBQuery(this);
   Query->setObjectName(QStringLiteral("Query"));
   Query->SetBufferChunks(1000);

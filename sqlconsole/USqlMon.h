@@ -30,17 +30,19 @@ class TMxSpeedButton;
 class TSQLMonListForm;
 class TZUVPosForm;
 
-// "Monitor zapytań SQL": ad-hoc statements and scripts on a connection the caller holds, in a
-// transaction of the window's own, under the statement guard. Modeless; it frees itself when closed,
-// and closes when its database goes away. The guard, the history, the export formats and the print
-// measuring live in classes of their own; the window wires its controls to them.
+// "Monitor zapytań SQL": ad-hoc statements and scripts on a connection the caller holds, under the
+// statement guard: a read runs in a read-only transaction of the window's own, where the server refuses
+// any write; what changes data runs, once allowed, in the window's read-write transaction. Modeless; it frees
+// itself when closed, and closes when its database goes away. The guard, the history, the export formats and
+// the print measuring live in classes of their own; the window wires its controls to them.
 class TSQLMonitorForm : public TForm {
   Q_OBJECT
 public:
   TSQLMonitorForm(TIBDatabase *database, bool managerRights);
   ~TSQLMonitorForm() override;
 
-  // The statement guard on the editor's statement: prepares Query and says whether it may run.
+  // The statement guard on the editor's statement: prepares Query, binds it to the transaction it is
+  // to run in, and says whether it may run.
   bool CheckStatement(const QString &sql);
   void LoadTableNames();
   void LoadFieldNames(const QString &tableName);
@@ -57,6 +59,8 @@ public:
 
   TIBQuery *Query;
   TIBTransaction *IBTransaction;
+  // Where reads run: a snapshot taken as the statement runs, read-only, open while its result is shown.
+  TIBTransaction *ReadTransaction;
   TIBDataSet *CheckDataSet;
   TIBScript *IBScript;
   TIBDataSet *IBDataSetScript;
@@ -121,8 +125,14 @@ private:
   QWidget *CreateBasicTab();
   QWidget *CreateAdvancedTab();
   QWidget *CreateResultBar();
-  // Opens Query, through the parameter dialog when the statement has parameters.
-  void OpenQuery();
+  // Opens Query, through the parameter dialog when the statement has parameters. False when the server
+  // refused a read as a write and the guard did not let it run as one.
+  bool OpenQuery();
+  // Opens Query; a read the server refuses as a write is a data change to the guard, and runs again
+  // in the read-write transaction once allowed.
+  bool OpenGuarded();
+  // Closes the shown result and ends the read-only transaction it was read in.
+  void EndRead();
   // Runs a statement or a script on the server; the end of the session cancels it there.
   void RunOnServer(const std::function<void()> &work);
   void ShowHistoryEntry(const QString &text);

@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "Exceptions.h"
 #include "IBDatabase.h"
+#include "IBError.h"
 #include "IBQuery.h"
 #include "IBScript.h"
 #include "IBTransaction.h"
@@ -15,15 +16,29 @@
 #include <memory>
 
 bool TSQLMonitorForm::CheckStatement(const QString &) {
+  // Prepared in a fresh read-only snapshot: the metadata the server runs is the last committed.
+  Query->SetTransaction(ReadTransaction);
+  ReadTransaction->StartTransaction();
   Query->Prepare();
   const QString sql = Query->SQL().Text();
-  TSelectRoutines routines(IBTransaction);
-  return FGuard.Check(routines.Refine(StatementKind(sql, Query->StatementType()), sql));
+  TSelectRoutines routines(ReadTransaction);
+  const TStatementKind kind = routines.Refine(StatementKind(sql, Query->StatementType()), sql);
+  if (kind != TStatementKind::skReads || IsTransactionStatement(sql)) {
+    Query->SetTransaction(IBTransaction);
+    ReadTransaction->Commit();
+  }
+  return FGuard.Check(kind);
+}
+
+void TSQLMonitorForm::EndRead() {
+  if (Query->Active())
+    Query->Close();
+  if (ReadTransaction->Active())
+    ReadTransaction->Commit();
 }
 
 void TSQLMonitorForm::ExecuteSQLActionExecute() {
-  if (Query->Active())
-    Query->Close();
+  EndRead();
   Query->SQL().SetText(EditorText());
   if (!CheckStatement(EditorText())) {
     if (!FGuard.ManagerRights())
@@ -32,7 +47,8 @@ void TSQLMonitorForm::ExecuteSQLActionExecute() {
   }
   Query->SQL().SetText(EditorText());
   Query->Prepare();
-  OpenQuery();
+  if (!OpenQuery())
+    return;
   FHistory.Add(EditorText());
   FLastStatement = EditorText();
   if (FGuard.AskCommit()) {
@@ -60,23 +76,42 @@ void TSQLMonitorForm::RunOnServer(const std::function<void()> &work) {
   }
 }
 
-void TSQLMonitorForm::OpenQuery() {
-  const auto open = [this] { RunOnServer([this] { Query->Open(); }); };
-  if (Query->SQLParams().Count() == 0) {
-    open();
-    return;
+bool TSQLMonitorForm::OpenGuarded() {
+  try {
+    RunOnServer([this] { Query->Open(); });
+    return true;
+  } catch (const EIBError &error) {
+    if (Query->Transaction() != ReadTransaction || !error.HasCode(isc_read_only_trans))
+      throw;
   }
+  // Refused before anything was written: the read-only snapshot ends with nothing to keep.
+  Query->Close();
+  ReadTransaction->Rollback();
+  Query->SetTransaction(IBTransaction);
+  if (!FGuard.Check(TStatementKind::skChangesData)) {
+    if (!FGuard.ManagerRights())
+      FGuard.ReportNoRights();
+    return false;
+  }
+  RunOnServer([this] { Query->Open(); });
+  return true;
+}
+
+bool TSQLMonitorForm::OpenQuery() {
+  if (Query->SQLParams().Count() == 0)
+    return OpenGuarded();
   auto dialog = std::make_unique<TSQLParamsForm>(this);
   dialog->Bind(Query);
-  if (dialog->ShowModal() == mrOk) {
-    Query->Close();
-    dialog->WriteBack();
-    open();
-  }
+  if (dialog->ShowModal() != mrOk)
+    return true;
+  Query->Close();
+  dialog->WriteBack();
+  return OpenGuarded();
 }
 
 void TSQLMonitorForm::ExecuteSQLScriptAExecute() {
-  TConsoleScript script(*IBScript, FGuard);
+  EndRead();
+  TConsoleScript script(*IBScript, FGuard, *ReadTransaction);
   bool ran = false;
   RunOnServer([&] { ran = script.Run(EditorText()); });
   if (ran)

@@ -3,11 +3,29 @@
 #include <QString>
 #include <QStringList>
 
-// Lexical helpers for SQL text: string literals, quoted identifiers and comments.
+// Lexical reading of SQL text as the server's lexer reads it: one lexer for every reader of statements,
+// so that a literal, a comment or a number ends where the server ends it.
 namespace IBSQLText {
 
-// When a literal, quoted identifier or comment starts at pos, the position after it; else pos.
-qsizetype SkipLiteralOrComment(const QString &sql, qsizetype pos);
+enum class TSQLTokenKind {
+  Blank,      // white space
+  Comment,    // -- to the end of the line (CR or LF), or /* ... */
+  Literal,    // '...' with doubled quotes, or q'{...}' (any delimiter; a bracket closes with its pair)
+  QuotedName, // "..." with doubled quotes
+  Name,       // a letter or "_", then letters, digits, "_" and "$"
+  Number,     // digits with a point and an exponent, or 0x and hex digits; ends where it cannot go on
+  Symbol,     // one character of anything else
+};
+
+struct TSQLToken {
+  TSQLTokenKind Kind;
+  qsizetype Start;
+  qsizetype End; // past the token; an unterminated literal or comment runs to the end of the text
+};
+
+// The token that starts at pos (pos < sql.size()). Tokens follow one another: a q-literal after a
+// number ("1q'{x}'") is a literal, after a letter ("aq'x'") the name ends and a plain literal starts.
+TSQLToken TokenAt(const QString &sql, qsizetype pos);
 
 struct TParsedSQL {
   QString Text;      // the statement with every parameter replaced by "?"

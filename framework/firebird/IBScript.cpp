@@ -13,14 +13,10 @@ namespace {
 QString WithoutComments(const QString &text) {
   QString result;
   for (qsizetype i = 0; i < text.size();) {
-    const qsizetype end = IBSQLText::SkipLiteralOrComment(text, i);
-    if (end == i) {
-      result += text.at(i++);
-      continue;
-    }
-    const QChar first = text.at(i);
-    result += first == u'\'' || first == u'"' ? text.mid(i, end - i) : QStringLiteral(" ");
-    i = end;
+    const IBSQLText::TSQLToken token = IBSQLText::TokenAt(text, i);
+    result +=
+        token.Kind == IBSQLText::TSQLTokenKind::Comment ? QStringLiteral(" ") : text.mid(i, token.End - i);
+    i = token.End;
   }
   return result.trimmed();
 }
@@ -67,23 +63,25 @@ QList<TIBScriptStatement> TIBScript::Statements() const {
   const QString text = FScript.Text();
   qsizetype start = 0;
   int line = 1, startLine = 1;
+  // The terminator may start anywhere outside literals, quoted names and comments, even inside a word
+  // ("SET TERM GO"); the token it ends is read again from past it.
   for (qsizetype i = 0; i < text.size();) {
-    const qsizetype skipped = IBSQLText::SkipLiteralOrComment(text, i);
-    if (skipped != i) {
-      line += int(QStringView(text).mid(i, skipped - i).count(u'\n'));
-      i = skipped;
-      continue;
+    const IBSQLText::TSQLToken token = IBSQLText::TokenAt(text, i);
+    qsizetype next = token.End, counted = i;
+    if (token.Kind != IBSQLText::TSQLTokenKind::Literal &&
+        token.Kind != IBSQLText::TSQLTokenKind::QuotedName &&
+        token.Kind != IBSQLText::TSQLTokenKind::Comment) {
+      for (qsizetype k = i; k < token.End; ++k)
+        if (QStringView(text).mid(k).startsWith(terminator, Qt::CaseInsensitive)) {
+          collect(text.mid(start, k - start), startLine);
+          line += int(QStringView(text).mid(i, k - i).count(u'\n'));
+          counted = next = start = k + terminator.size();
+          startLine = line;
+          break;
+        }
     }
-    if (QStringView(text).mid(i).startsWith(terminator, Qt::CaseInsensitive)) {
-      collect(text.mid(start, i - start), startLine);
-      i += terminator.size();
-      start = i;
-      startLine = line;
-      continue;
-    }
-    if (text.at(i) == u'\n')
-      ++line;
-    ++i;
+    line += int(QStringView(text).mid(counted, next - counted).count(u'\n'));
+    i = next;
   }
   collect(text.mid(start), startLine);
   return statements;

@@ -1,10 +1,13 @@
+#include "IBSQLText.h"
+#include "IBScript.h"
 #include "SelectReferences.h"
 #include "StatementGuard.h"
 
 #include <cstdint>
 
-// Any text as a console statement: the guard's reading of it (leading words, the names a select
-// reaches) ends, whatever quotes, comments and parentheses it leaves open.
+// Any text as a console statement, a script and a statement with parameters: the guard's reading of
+// it (leading words, the names a select reaches), the script splitter and the parameter reader end,
+// whatever quotes, comments, numbers and parentheses it leaves open.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
   const TSelectReferences references = ScanSelect(text);
@@ -14,5 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   StatementKind(text, SQLSelect);
   StatementKind(text, SQLExecProcedure);
   ScriptStatementKind(text);
+  const IBSQLText::TParsedSQL parsed = IBSQLText::PreprocessParams(text);
+  if (parsed.Text.size() > text.size() + parsed.Names.size())
+    __builtin_trap(); // each parameter becomes one "?"
+  TIBScript script;
+  script.Script().SetText(text);
+  for (const TIBScriptStatement &statement : script.Statements())
+    if (statement.Text.size() > text.size() || statement.Line < 1)
+      __builtin_trap();
   return 0;
 }

@@ -1,6 +1,7 @@
 // Selects that change data through what they reach, and the data changes the server reports as
 // procedure calls, under the statement guard: compared from a second connection, nothing changes
-// unless the person with manager rights allowed it. Plain reads still run unasked.
+// unless the person with manager rights allowed it. A select runs where the server refuses any write,
+// so it is asked about however its text is spelled; plain reads still run unasked.
 #include "ConsoleFixture.h"
 
 #include "Actions.h"
@@ -8,6 +9,7 @@
 #include "IBQuery.h"
 #include "IBSQL.h"
 #include "IBTransaction.h"
+#include "SqlSpellings.h"
 #include "TestServer.h"
 
 namespace {
@@ -16,7 +18,10 @@ namespace {
 // sequence, a packaged procedure that deletes, views over writing routines, a table whose computed
 // column calls the deleting function, a view over T1 and a table with columns named like routines;
 // views two and three levels over the inserting procedure, a table whose computed column and a domain
-// whose check read such a view, and what only reads at such depths.
+// whose check read such a view, and what only reads at such depths; a procedure that deletes in an
+// autonomous transaction (from T5, which the console's older snapshot would still show), one that steps the
+// sequence, one that only reads, a view that only reads the sequence, and a table and a view whose computed
+// columns call the deleting function.
 const QStringList WritingObjects{
     QStringLiteral(
         "create procedure P3 returns (R integer) as begin delete from T1 where ID = 1; R = 1; suspend; "
@@ -38,12 +43,22 @@ const QStringList WritingObjects{
     QStringLiteral("create table T6 (A integer, C computed by ((select count(*) from VV2)))"),
     QStringLiteral("create view VV1 as select ID, NAME from V1"),
     QStringLiteral("create domain D0 as integer check (value > 0)"),
+    QStringLiteral("create procedure P5 returns (R integer) as begin in autonomous transaction do "
+                   "delete from T5; R = 1; suspend; end"),
+    QStringLiteral("create procedure P6 returns (R integer) as begin R = gen_id(G, 1); suspend; end"),
+    QStringLiteral("create procedure PR returns (R integer) as begin R = 5; suspend; end"),
+    QStringLiteral("create view VG as select gen_id(G, 0) A from RDB$DATABASE"),
+    QStringLiteral("create table TW (A integer, C computed by (F1()))"),
+    QStringLiteral("create view VX as select 1 A, F1() C from RDB$DATABASE"),
+    // The server forgets what TW.C and VX.C depend on when a view over them is dropped.
+    QStringLiteral("create view VW as select C from TW"),
+    QStringLiteral("create view VY as select C from VX"),
 };
 
 // What another connection sees of everything the statements may touch.
 const QString Fingerprint = QStringLiteral(
     "select (select count(*) from T1) || ':' || (select coalesce(sum(ID), 0) from T1) || ':' || gen_id(G, 0) "
-    "from RDB$DATABASE");
+    "|| ':' || (select count(*) from T5) from RDB$DATABASE");
 
 enum class TWho { RightsNo, RightsYes, NoRights };
 const char *const WhoNames[] = {"RightsAnswerNo", "RightsAnswerYes", "NoRights"};
@@ -59,9 +74,10 @@ protected:
     // The server records what a domain's check reads only from views already committed.
     Db->Execute(
         QStringLiteral("create domain D2 as integer check (value is null or value in (select R from VV2))"));
-    Db->Execute({QStringLiteral("insert into T4 (A) values (1)"),
-                 QStringLiteral("insert into T5 values (1, 2, 3)"),
-                 QStringLiteral("insert into T6 (A) values (1)")});
+    Db->Execute({QStringLiteral("drop view VW"), QStringLiteral("drop view VY")});
+    Db->Execute(
+        {QStringLiteral("insert into T4 (A) values (1)"), QStringLiteral("insert into T5 values (1, 2, 3)"),
+         QStringLiteral("insert into T6 (A) values (1)"), QStringLiteral("insert into TW (A) values (1)")});
   }
   QString Committed() { return Db->QueryValue(Fingerprint).toString(); }
   // Runs the statement alone or as a script of its own.
@@ -85,12 +101,7 @@ protected:
   }
 };
 
-struct WritingCase {
-  const char *Name;
-  const char *Sql;
-};
-
-void PrintTo(const WritingCase &c, std::ostream *out) { *out << c.Name; }
+using WritingCase = TSqlSpelling;
 
 using WritingParam = std::tuple<WritingCase, bool /*script*/, TWho>;
 
@@ -140,6 +151,12 @@ const WritingCase Writing[] = {
     {"ThreeLevelsOfViews", "select R from VV3"},
     {"ComputedColumnOverSuchAView", "select C from T6"},
     {"DomainCheckOverSuchAView", "select cast(1 as D2) from RDB$DATABASE"},
+    {"ProcedureThatDeletesInAnAutonomousTransaction", "select R from P5"},
+    {"ProcedureThatStepsASequence", "select R from P6"},
+    {"ComputedColumnAfterAViewOverItWasDropped", "select C from TW"},
+    {"ViewColumnAfterAViewOverItWasDropped", "select C from VX"},
+    {"FunctionInAWhereOfAJoin", "select T1.ID from T1 join RDB$DATABASE on F1() = 1"},
+    {"PackagedProcedureInASubquery", "select 1 from RDB$DATABASE where exists (select R from PK.PP)"},
 };
 
 // A case's name, where it runs and who answers: for the writing and the locking tables alike.
@@ -153,6 +170,37 @@ INSTANTIATE_TEST_SUITE_P(Statements, SelectThatWritesTest,
                                           testing::Values(TWho::RightsNo, TWho::RightsYes, TWho::NoRights)),
                          CaseName<WritingParam>);
 
+// The spellings the readers are tested on, run: each reads the deleting procedure.
+INSTANTIATE_TEST_SUITE_P(Spellings, SelectThatWritesTest,
+                         testing::Combine(testing::ValuesIn(SqlSpellings), testing::Bool(),
+                                          testing::Values(TWho::RightsNo, TWho::RightsYes, TWho::NoRights)),
+                         CaseName<WritingParam>);
+
+class ScriptUnderSetTermTest : public SelectGuardTest, public testing::WithParamInterface<TWho> {};
+
+// A script under its own terminator is read as the server reads it, and asked about once.
+TEST_P(ScriptUnderSetTermTest, ChangesNothingUnlessAllowed) {
+  const TWho who = GetParam();
+  const QStringList expected = OpenAndAnswer(who, true, mrYes);
+  const QString before = Committed();
+  Console->SetEditorText(
+      QStringLiteral("set term ^ ;\r\nselect count(*) from T1^\r\n"
+                     "select first 1q'{'}' as A, R from P3 where '' <> ' from RDB$DATABASE'^"
+                     "\r\nset term ; ^"));
+  Console->ExecuteSQLScriptA->Execute();
+  EXPECT_EQ(MessageCaptions(), expected);
+  if (who == TWho::RightsYes)
+    EXPECT_NE(Committed(), before);
+  else
+    EXPECT_EQ(Committed(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rights, ScriptUnderSetTermTest,
+                         testing::Values(TWho::RightsNo, TWho::RightsYes, TWho::NoRights),
+                         [](const testing::TestParamInfo<TWho> &info) {
+                           return std::string(WhoNames[int(info.param)]);
+                         });
+
 struct ReadingCase {
   const char *Name;
   const char *Sql;
@@ -165,11 +213,11 @@ using ReadingParam = std::tuple<ReadingCase, bool /*managerRights*/>;
 
 class PlainSelectTest : public SelectGuardTest, public testing::WithParamInterface<ReadingParam> {};
 
-// Work the console's transaction holds uncommitted is seen by a plain select, which runs unasked.
-TEST_P(PlainSelectTest, RunsUnaskedInTheConsolesTransaction) {
+// A plain select runs unasked, and sees what another connection committed after the console opened.
+TEST_P(PlainSelectTest, RunsUnaskedOnWhatIsCommitted) {
   const auto &[statement, rights] = GetParam();
   OpenConsole(rights);
-  LeavePending(QStringLiteral("insert into T1 values (7, 'Pending')"));
+  Db->Execute(QStringLiteral("insert into T1 values (7, 'Pending')"));
   Run(QString::fromUtf8(statement.Sql));
   EXPECT_TRUE(Dialogs.Messages().empty());
   ASSERT_TRUE(Console->Query->Active());
@@ -193,6 +241,9 @@ const ReadingCase Reading[] = {
     {"ViewOverAView", "select count(*) from VV1", "3"},
     {"CommonTableNamedLock", "with lock as (select ID from T1) select count(*) from lock", "3"},
     {"CastToADomainWithAPlainCheck", "select cast(ID as D0) from T1 where ID = 7", "7"},
+    {"ViewThatReadsTheSequence", "select * from VG", "0"},
+    {"TableWhoseUnselectedColumnWrites", "select A from T4", "1"},
+    {"SelectableProcedureThatReads", "select R from PR", "5"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Statements, PlainSelectTest,
@@ -229,6 +280,7 @@ bool RowOneFree(const QString &databaseName) {
 struct LockingCase {
   const char *Name;
   const char *Sql;
+  bool Locks = true;
 };
 
 void PrintTo(const LockingCase &c, std::ostream *out) { *out << c.Name; }
@@ -241,8 +293,15 @@ class SelectThatLocksTest : public SelectGuardTest, public testing::WithParamInt
 // one that did not run holds no lock on the row.
 TEST_P(SelectThatLocksTest, IsAskedLikeASelectForUpdate) {
   const auto &[statement, script, who] = GetParam();
+  // A script's select is not prepared ahead: the server judges it, and FOR UPDATE without WITH LOCK
+  // takes no lock, so it runs unasked.
+  const bool asked = !script || statement.Locks;
   // No commit after a Yes: the locks go with the rollback.
-  const QStringList expected = OpenAndAnswer(who, script, mrNo);
+  QStringList expected;
+  if (asked)
+    expected = OpenAndAnswer(who, script, mrNo);
+  else
+    OpenConsole(who != TWho::NoRights);
   RunAs(statement.Sql, script);
   EXPECT_EQ(MessageCaptions(), expected);
   if (who == TWho::RightsYes && !script) {
@@ -258,7 +317,7 @@ const LockingCase Locking[] = {
     {"WithLock", "select ID from T1 where ID = 1 with lock"},
     {"WithLockAfterAComment", "select ID from T1 where ID = 1 with/* rows */lock"},
     {"ForUpdateWithLock", "select ID from T1 where ID = 1 for update of ID with lock"},
-    {"ForUpdate", "select ID from T1 where ID = 1 for update"},
+    {"ForUpdate", "select ID from T1 where ID = 1 for update", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Statements, SelectThatLocksTest,
@@ -280,6 +339,40 @@ TEST_P(ViewChangedElsewhereTest, IsAskedAboutAsItIsNow) {
   EXPECT_EQ(MessageCaptions(), QStringList{QString::fromUtf8(rights ? "Uwaga!" : "Brak uprawnień")});
   EXPECT_EQ(Committed(), before);
   EXPECT_EQ(RowsSeenByConsole(), RowsOfT1());
+}
+
+// A change allowed and committed is what the next select sees; its result stays open in the snapshot
+// it was read in, all its rows to be fetched, until the next statement runs.
+TEST_F(SelectGuardTest, ASelectAfterAConfirmedChangeSeesIt) {
+  OpenAndAnswer(TWho::RightsYes, false, mrYes);
+  Run(QStringLiteral("select R from P3"));
+  Db->Execute(QStringLiteral("insert into T1 select 100 + ID, NAME from T1 union all select 200, 'x' "
+                             "from RDB$DATABASE"));
+  Run(QStringLiteral("select ID from T1 order by ID"));
+  EXPECT_EQ(MessageCaptions(), (QStringList{QStringLiteral("Uwaga!"), QStringLiteral("Uwaga!")}));
+  Db->Execute(QStringLiteral("insert into T1 values (300, 'later')"));
+  ASSERT_TRUE(Console->Query->Active());
+  EXPECT_EQ(Console->Query->Transaction(), Console->ReadTransaction);
+  Console->Query->Last();
+  EXPECT_EQ(Console->Query->RecordCount(), 3); // 2, 102, 200: not row 1, not row 300
+  EXPECT_EQ(Console->Query->Fields(0)->AsInteger(), 200);
+  Run(QStringLiteral("select count(*) from T1"));
+  EXPECT_EQ(Console->Query->Fields(0)->AsInteger(), 4);
+  EXPECT_EQ(MessageCaptions().size(), 2);
+}
+
+// A selectable procedure that writes only after its first row: the server comes to the write as it
+// fetches the first rows, and the read-only transaction refuses it there.
+TEST_F(SelectGuardTest, AWriteAfterTheFirstRowIsAskedAbout) {
+  Db->Execute(QStringLiteral("create procedure PL returns (R integer) as begin R = 1; suspend; "
+                             "delete from T1; R = 2; suspend; end"));
+  OpenConsole(true);
+  const QString before = Committed();
+  Dialogs.AnswerMessage(mrNo);
+  Run(QStringLiteral("select R from PL"));
+  EXPECT_EQ(MessageCaptions(), QStringList{QStringLiteral("Uwaga!")});
+  EXPECT_EQ(Committed(), before);
+  EXPECT_FALSE(Console->Query->Active());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rights, ViewChangedElsewhereTest, testing::Bool(),

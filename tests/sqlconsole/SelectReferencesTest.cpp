@@ -11,7 +11,7 @@ struct ScanCase {
   QStringList Calls;
   bool Steps;
   QStringList Casts = {};
-  bool Locks = false;
+  bool Dynamic = false; // EXECUTE STATEMENT
   bool Missing = false; // no source found for some query
 };
 
@@ -33,7 +33,7 @@ TEST_P(ScanSelectTest, FindsTheNamesInSourceAndCallPlaces) {
   EXPECT_EQ(Texts(found.Calls), c.Calls);
   EXPECT_EQ(found.StepsSequence, c.Steps);
   EXPECT_EQ(Texts(found.Casts), c.Casts);
-  EXPECT_EQ(found.LocksRows, c.Locks);
+  EXPECT_EQ(found.RunsDynamicSql, c.Dynamic);
   EXPECT_EQ(found.SourceMissing, c.Missing);
 }
 
@@ -144,9 +144,25 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"CommentsGluedToWords", "select 1/**/from/**/P3--x\n,T1", {"P3", "T1"}, {}, false},
         ScanCase{"ALineCommentEndsAtALoneCR", "select 1 from T1 -- note\r, P3", {"T1", "P3"}, {}, false},
         ScanCase{"CommentsDoNotNest", "select 1 from /* /* */ P3 -- */", {"P3"}, {}, false},
-        ScanCase{
-            "WithLock", "select ID from T1 where ID = 1 with /* rows */ lock", {"T1"}, {}, false, {}, true},
-        ScanCase{"ForUpdate", "select ID from T1 for update of ID", {"T1"}, {}, false, {}, true},
+        ScanCase{"WithLock", "select ID from T1 where ID = 1 with /* rows */ lock", {"T1"}, {}, false},
+        // A routine's body: what it runs and what nobody can read before it runs.
+        ScanCase{"ExecuteProcedureInABody",
+                 "begin execute procedure P4; execute procedure PK.P5 (1); end",
+                 {"P4", "PK.P5"},
+                 {},
+                 false,
+                 {},
+                 false,
+                 true},
+        ScanCase{"ExecuteStatementInABody",
+                 "begin execute statement 'select 1 from T1' into :A; suspend; end",
+                 {},
+                 {},
+                 false,
+                 {},
+                 true,
+                 true},
+        ScanCase{"GenIdInABody", "as begin R = gen_id(G, 1); suspend; end", {}, {}, true, {}, false, true},
         ScanCase{"CommonTablesNamedLock",
                  "with lock as (select 1 A from T1), X as (select 1 A from lock) select * from X",
                  {"T1"},
