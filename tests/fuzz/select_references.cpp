@@ -22,8 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     __builtin_trap(); // each parameter becomes one "?"
   TIBScript script;
   script.Script().SetText(text);
+  const qsizetype scriptSize = script.Script().Text().size(); // its lines end with CR LF
   for (const TIBScriptStatement &statement : script.Statements())
-    if (statement.Text.size() > text.size() || statement.Line < 1)
+    if (statement.Text.size() > scriptSize || statement.Line < 1)
       __builtin_trap();
   return 0;
 }
