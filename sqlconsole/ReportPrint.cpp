@@ -87,7 +87,11 @@ void PrintToPdfFile(TReportSheet &sheet, const QPrinter &printer) {
 void PrintReport(const QTextDocument &document, const std::vector<int> &tabStops, QPaintDevice &screen,
                  QPrinter &printer) {
   TReportSheet sheet(document, tabStops, screen);
-  if (printer.outputFormat() == QPrinter::PdfFormat) {
+  const bool pdf = printer.outputFormat() == QPrinter::PdfFormat;
+  // Without a printing system the toolkit turns the printer into a PDF file of no name.
+  if (pdf ? printer.outputFileName().isEmpty() : printer.printerName().isEmpty())
+    throw EInOutError(QString::fromUtf8("Nie wybrano drukarki ani pliku PDF"));
+  if (pdf) {
     PrintToPdfFile(sheet, printer);
     return;
   }

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -414,6 +415,16 @@ TEST_F(ConsolePrintTest, APdfThatCannotBeMadeIsToldInPolish) {
   }
   EXPECT_EQ(QDir(Folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
   EXPECT_TRUE(QDir(SavedQueryPath("katalog.pdf")).isEmpty());
+}
+
+TEST_F(ConsolePrintTest, NeitherAPrinterNorAPdfFileIsTold) {
+  if (!QPrinterInfo::availablePrinterNames().isEmpty())
+    GTEST_SKIP() << "the system's printer would print";
+  Run(QStringLiteral("select * from T1"));
+  Dialogs.AnswerMessage(mrOk);
+  Print(QString());
+  ASSERT_FALSE(Dialogs.Messages().empty());
+  EXPECT_EQ(Dialogs.Messages().back().Text.toStdString(), "Nie wybrano drukarki ani pliku PDF.");
 }
 
 } // namespace
