@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTextLayout>
 
@@ -425,6 +426,44 @@ TEST_F(ConsolePrintTest, NeitherAPrinterNorAPdfFileIsTold) {
   Print(QString());
   ASSERT_FALSE(Dialogs.Messages().empty());
   EXPECT_EQ(Dialogs.Messages().back().Text.toStdString(), "Nie wybrano drukarki ani pliku PDF.");
+}
+
+// The preview can be typed into, and what it holds is what prints: a value grown past its column wraps
+// within the column, and a cell typed past the last tab stop gets a column of its own.
+TEST_F(ConsolePrintTest, WhatIsTypedIntoThePreviewPrintsInItsColumns) {
+  Run(QStringLiteral("select ID, NAME from T1 order by ID"));
+  const QString typed = QStringLiteral("r1").leftJustified(40, u'x');
+  const QString pdf = SavedQueryPath("zmieniony.pdf");
+  Dialogs.AnswerModalAs<TPrintForm>([&](TPrintForm &form) {
+    QTextCursor cursor(form.ColEdFrame->RichEdit->document()->findBlockByNumber(2));
+    EXPECT_EQ(cursor.block().text(), QStringLiteral("1\tAlfa"));
+    cursor.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor);
+    cursor.insertText(typed);
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    cursor.insertText(QStringLiteral("\tDOPISANE"));
+    PrintToPdf(*form.ColEdFrame, pdf);
+    return int(mrOk);
+  });
+  ASSERT_TRUE(Console->PrintA->Execute());
+  const PdfText text = ReadPdf(pdf);
+  ASSERT_EQ(text.Pages.size(), 1u);
+  const std::vector<std::vector<PdfWord>> lines = PageLines(text, 0);
+  ASSERT_GE(lines.size(), 3u);
+  ASSERT_EQ(Texts(lines.front()), (QStringList{QStringLiteral("ID"), QStringLiteral("NAME")}));
+  const double name = lines.front()[1].Left;
+  QString first;
+  QStringList rest;
+  for (size_t line = 1; line < lines.size(); ++line)
+    for (const PdfWord &word : lines[line]) {
+      EXPECT_TRUE(word.Right <= name || word.Left >= name) << word.Text.toStdString() << " runs into NAME";
+      if (word.Right <= name)
+        first += word.Text;
+      else
+        rest.append(word.Text);
+    }
+  EXPECT_EQ(first, typed + u'2');
+  EXPECT_GT(lines.size(), 4u) << "the typed value wraps";
+  EXPECT_EQ(rest, (QStringList{QStringLiteral("Alfa"), QStringLiteral("DOPISANE"), QStringLiteral("Beta")}));
 }
 
 } // namespace
