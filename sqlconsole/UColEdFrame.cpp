@@ -3,7 +3,8 @@
 #include "ActionTools.h"
 #include "Application.h"
 #include "Dialogs.h"
-#include "PageWidthPrint.h"
+#include "ReportPrint.h"
+#include "ReportSheet.h"
 #include "ResultReport.h"
 #include "StringList.h"
 #include "TextFile.h"
@@ -88,9 +89,7 @@ QByteArray TColEdFrame::RichText() const {
     rtf += "\\tx" + QByteArray::number(stop * 15); // pixels of 96 dpi in twips
   rtf += "\\f0\\fs20\r\n";
   for (QTextBlock block = RichEdit->document()->begin(); block.isValid(); block = block.next()) {
-    const bool bold =
-        block.charFormat().fontWeight() >= QFont::Bold ||
-        (block.begin() != block.end() && block.begin().fragment().charFormat().fontWeight() >= QFont::Bold);
+    const bool bold = IsBoldLine(block);
     rtf += (bold ? "\\b " : "") + RtfText(block.text()) + (bold ? "\\b0" : "") + "\\par\r\n";
   }
   return rtf + "}\r\n";
@@ -119,5 +118,5 @@ void TColEdFrame::PrintAExecute() {
   if (!dialog.Execute(printer))
     return;
   printer.setDocName(QString());
-  PrintScaledToPageWidth(*RichEdit->document(), *RichEdit, printer);
+  PrintReport(*RichEdit->document(), FTabStops, *RichEdit, printer);
 }

@@ -17,7 +17,8 @@ namespace {
 // the C library's, English in most sessions. Those get Polish words of our own.
 QString InUsersLanguage(const QString &reason) {
   for (const auto &[error, text] :
-       {std::pair{EISDIR, "Jest katalogiem"}, std::pair{EFBIG, "Plik jest za duży"}})
+       {std::pair{EISDIR, "Jest katalogiem"}, std::pair{ENOTDIR, "Nie jest katalogiem"},
+        std::pair{EFBIG, "Plik jest za duży"}})
     if (reason == SystemErrorText(error))
       return QString::fromUtf8(text);
   return reason;

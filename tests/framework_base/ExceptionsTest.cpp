@@ -46,6 +46,12 @@ TEST(WithSystemReason, TellsTheReasonInPolishWhereTheToolkitLeavesItEnglish) {
   const ReasonCase cases[] = {
       {"a folder in the file's place", [](const QTemporaryDir &d) { return OpenForWriting(d.path()); },
        QStringLiteral("Zapis (Jest katalogiem)")},
+      {"a file in a folder's place",
+       [](const QTemporaryDir &d) {
+         QFile(d.filePath(QStringLiteral("file"))).open(QIODevice::WriteOnly);
+         return OpenForWriting(d.filePath(QStringLiteral("file/f")));
+       },
+       QStringLiteral("Zapis (Nie jest katalogiem)")},
       {"a file past the size limit",
        [](const QTemporaryDir &d) { return WritePastTheSizeLimit(d.filePath(QStringLiteral("f"))); },
        QStringLiteral("Zapis (Plik jest za duży)")},
