@@ -2,6 +2,7 @@
 
 #include "Common.h"
 #include "Exceptions.h"
+#include "InstallLock.h"
 #include "StagedFiles.h"
 #include "Upg.h"
 
@@ -42,13 +43,29 @@ QString TUpgradeInstaller::Folder() const {
 
 QString TUpgradeInstaller::BackupPath() const { return Folder() + QStringLiteral("meridox_sec.bak"); }
 
+void TUpgradeInstaller::RemoveLeftovers() const {
+  TInstallLock::WhenIdle(Folder(), [this] { TStagedFiles::RemoveLeftovers(Folder()); });
+}
+
 bool TUpgradeInstaller::Execute(const QByteArray &installedImage) {
+  // The backup would be the program itself, and the old build would be lost with it.
+  if (QFileInfo(FProgramPath).fileName() == QFileInfo(BackupPath()).fileName())
+    throw Exception(
+        QStringLiteral("Upgrade nie może zostać przeprowadzony. Wskazany program jest kopią zapasową: ") +
+        FProgramPath);
+  const TInstallLock lock(Folder());
   TStagedFiles::RemoveLeftovers(Folder());
+  // Another install may have replaced the program since the caller read it.
+  QByteArray current;
+  if (!ReadWholeFile(FProgramPath, current) || current != installedImage)
+    throw Exception(QStringLiteral("Program %1 zmienił się od chwili jego odczytania. Przeprowadź upgrade "
+                                   "ponownie.")
+                        .arg(FProgramPath));
   const TVersionBlock installed = ImageVersionBlock(installedImage);
   TUpgradeArchiver archiver;
   archiver.Open(FPackagePath, true);
-  // No member is decoded before every member's claim is known to be within bounds.
-  archiver.ForEachEntry(TArchiver::CheckClaim);
+  // Nothing is asked or staged before every member decodes whole.
+  archiver.CheckMembers();
   TArchiveEntry first;
   if (!archiver.FirstEntry(first))
     throw Exception(QStringLiteral("Błędny plik z upgrade'm"));
