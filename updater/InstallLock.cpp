@@ -11,29 +11,34 @@
 
 namespace {
 
-int OpenFolder(const QString &folder) {
-  return ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// A link at the name is refused, so that the lock is always on the one file in the folder.
+int OpenLockFile(const QString &path, int create) {
+  return ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | create, 0644);
 }
 
 bool LockWithoutWaiting(int handle) { return ::flock(handle, LOCK_EX | LOCK_NB) == 0; }
 
 } // namespace
 
+QString TInstallLock::FilePath(const QString &folder) {
+  return QDir(folder).filePath(QStringLiteral(".upgrade.lock"));
+}
+
 TInstallLock::TInstallLock(const QString &folder) {
-  FHandle = OpenFolder(folder);
+  const QString path = FilePath(folder);
+  FHandle = OpenLockFile(path, O_CREAT);
   const int error = FHandle < 0 ? errno : LockWithoutWaiting(FHandle) ? 0 : errno;
   if (error == 0)
     return;
   if (FHandle >= 0)
     ::close(FHandle);
-  const QString shown = QDir::cleanPath(folder);
   if (error == EWOULDBLOCK)
     throw Exception(
         QStringLiteral("Upgrade programu w folderze %1 jest już przeprowadzany. Spróbuj ponownie, "
                        "gdy się zakończy.")
-            .arg(shown));
-  throw EInOutError(WithSystemReason(QStringLiteral("Nie można otworzyć folderu programu: ") + shown,
-                                     SystemErrorText(error)));
+            .arg(QDir::cleanPath(folder)));
+  throw EInOutError(
+      WithSystemReason(QStringLiteral("Nie można utworzyć pliku: ") + path, SystemErrorText(error)));
 }
 
 TInstallLock::~TInstallLock() {
@@ -43,7 +48,7 @@ TInstallLock::~TInstallLock() {
 
 void TInstallLock::WhenIdle(const QString &folder, const std::function<void()> &work) {
   TInstallLock lock;
-  lock.FHandle = OpenFolder(folder);
+  lock.FHandle = OpenLockFile(FilePath(folder), 0);
   if (lock.FHandle >= 0 && LockWithoutWaiting(lock.FHandle))
     work();
 }

@@ -90,12 +90,13 @@ bool TUpgradeInstaller::Execute(const QByteArray &installedImage) {
 }
 
 // A further file may take neither the place of the program nor of its backup, by any road, which would
-// lose the old program, nor go into a staging folder, which the next run would remove.
+// lose the old program, nor go into a staging folder, which the next run would remove, nor replace the
+// lock file, which would let a second install run beside a first.
 QString TUpgradeInstaller::MemberTarget(const TArchiveEntry &entry) const {
   const QString target = QDir::cleanPath(TArchiver::TargetPath(Folder(), entry));
   const QString firstStep = QDir(Folder()).relativeFilePath(target).section(u'/', 0, 0);
   if (TakesPlaceOf(target, FProgramPath) || TakesPlaceOf(target, BackupPath()) ||
-      TStagedFiles::IsStagingName(firstStep))
+      TakesPlaceOf(target, TInstallLock::FilePath(Folder())) || TStagedFiles::IsStagingName(firstStep))
     throw EArchiveError(TArchiver::ForbiddenNameMessage(entry));
   return target;
 }

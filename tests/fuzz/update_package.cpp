@@ -15,6 +15,7 @@
 // image that does not decode before a member past the bound (--oversized-chunk 0 --zero-member).
 #include "ArchDef.h"
 #include "Exceptions.h"
+#include "InstallLock.h"
 #include "UpdaterTestHelpers.h"
 #include "Upg.h"
 #include "UpgradeInstaller.h"
@@ -105,6 +106,7 @@ void Install(const QTemporaryDir &dir, const QString &package) {
   Link(".", folder + QStringLiteral("/self"));
   Link("..", folder + QStringLiteral("/sub/up"));
   Link("meridox_sec", folder + QStringLiteral("/prog"));
+  { const TInstallLock lock(folder); } // the lock file an earlier install left
   const auto before = FolderState(folder);
   try {
     TUpgradeInstaller installer(program, package);

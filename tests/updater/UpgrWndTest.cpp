@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "Exceptions.h"
+#include "InstallLock.h"
 #include "LoopbackServer.h"
 #include "ProgramProcess.h"
 #include "Registry.h"
@@ -38,6 +39,7 @@ protected:
     qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
     ASSERT_TRUE(QDir().mkpath(Installed()));
     ASSERT_TRUE(QFile::copy(QStringLiteral(VERSION_PROBE), Program()));
+    const TInstallLock lock(Installed()); // the lock file an earlier install left
     TRegIniFile registry(InstallRegistryKey);
     registry.WriteString(InstallRegistrySection, InstallFolderValue, Installed());
     registry.WriteString(InstallRegistrySection, UpdateServerValue, server.Url(QStringLiteral("/upd")));
@@ -619,9 +621,9 @@ TEST_F(UpgrWndTest, SessionEndDuringAnInstallLetsItFinishWhole) {
   EXPECT_EQ(RunProgram(Program()), newer + QStringLiteral(".0.9"));
   EXPECT_EQ(RunProgram(Installed() + QStringLiteral("/meridox_sec.bak")), built);
   EXPECT_EQ(ReadFile(Installed() + QStringLiteral("/doc/zmiany.txt")), QByteArray("zmiany"));
-  EXPECT_EQ(
-      QDir(Installed()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-      (QStringList{QStringLiteral("doc"), QStringLiteral("meridox_sec"), QStringLiteral("meridox_sec.bak")}));
+  EXPECT_EQ(QDir(Installed()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            (QStringList{QStringLiteral(".upgrade.lock"), QStringLiteral("doc"),
+                         QStringLiteral("meridox_sec"), QStringLiteral("meridox_sec.bak")}));
 }
 
 TEST_F(UpgrWndTest, SessionEndOfTheIdleProgramEndsItCleanly) {

@@ -1,6 +1,7 @@
 #include "UpgradeInstaller.h"
 #include "ArchDef.h"
 #include "Exceptions.h"
+#include "InstallLock.h"
 #include "UpdaterTestHelpers.h"
 #include "Upg.h"
 #include "UpgWriter.h"
@@ -26,9 +27,11 @@ constexpr auto Executable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwn
 
 class UpgradeInstallerTest : public testing::Test {
 public:
+  // The program as an earlier install left it, with the folder's lock file.
   void SetUp() override {
     ASSERT_TRUE(QDir().mkpath(Installed()));
     Install(FakeImage(1, 4, "old program"));
+    const TInstallLock lock(Installed());
   }
   QString Installed() const { return dir.filePath(QStringLiteral("inst")); }
   QString Program() const { return Installed() + QStringLiteral("/meridox_sec"); }
@@ -124,11 +127,12 @@ TEST_F(UpgradeInstallerTest, NewerPackageReplacesTheProgramKeepsABackupAndExtrac
   std::vector<QString> names;
   for (const auto &[name, state] : FolderState(Installed()))
     names.push_back(name);
-  EXPECT_EQ(names, (std::vector<QString>{QStringLiteral("/Dokumenty \"nowe\""),
-                                         QStringLiteral("/Dokumenty \"nowe\"/zażółć gęślą jaźń 'ŁÓDŹ'.txt"),
-                                         QStringLiteral("/docs"), QStringLiteral("/docs/readme.txt"),
-                                         QStringLiteral("/meridox_sec"), QStringLiteral("/meridox_sec.bak"),
-                                         QStringLiteral("/notes.txt")}))
+  EXPECT_EQ(names,
+            (std::vector<QString>{QStringLiteral("/.upgrade.lock"), QStringLiteral("/Dokumenty \"nowe\""),
+                                  QStringLiteral("/Dokumenty \"nowe\"/zażółć gęślą jaźń 'ŁÓDŹ'.txt"),
+                                  QStringLiteral("/docs"), QStringLiteral("/docs/readme.txt"),
+                                  QStringLiteral("/meridox_sec"), QStringLiteral("/meridox_sec.bak"),
+                                  QStringLiteral("/notes.txt")}))
       << "no staging folder is left";
 }
 
@@ -149,7 +153,7 @@ TEST_F(UpgradeInstallerTest, BackupIsTheOldProgramFileItself) {
 TEST_F(UpgradeInstallerTest, PackageWithOnlyTheImageExtractsNothingFurther) {
   WriteFor(FakeImage(1, 5), {}, {});
   EXPECT_TRUE(Run());
-  EXPECT_EQ(FolderState(Installed()).size(), 2u);
+  EXPECT_EQ(FolderState(Installed()).size(), 3u) << "the program, its backup and the lock file";
 }
 
 struct VersionCase {
@@ -448,6 +452,8 @@ INSTANTIATE_TEST_SUITE_P(
                     RoadCase{"StagingFolderThroughALink", {{".", "self"}}, "self\\.upgrade-AbCdEf\\x"},
                     RoadCase{"LinkNamingTheProgram", {{"meridox_sec", "prog"}}, "prog"},
                     RoadCase{"LinkNamingTheBackup", {{"meridox_sec.bak", "previous"}}, "previous"},
+                    RoadCase{"LockFile", {}, ".upgrade.lock"},
+                    RoadCase{"LockFileThroughALinkToTheFolder", {{".", "self"}}, "self\\.upgrade.lock"},
                     RoadCase{"LinkThatIsTheProgram", {}, "meridox_sec", true},
                     RoadCase{"FileTheProgramLinkNames", {}, "meridox_sec-1.4", true}),
     [](const testing::TestParamInfo<RoadCase> &info) { return std::string(info.param.Label); });
