@@ -271,16 +271,23 @@ qint64 TArchiver::DecodeMember(const TArchiveEntry &entry, const TSink &sink,
   return total;
 }
 
-QByteArray TArchiver::ExtractToMemory(const TArchiveEntry &entry) {
+void TArchiver::DecodeToMemory(const TArchiveEntry &entry, const TSink &sink) {
   CheckOpen();
   BeginMember(QString(), entry);
   CheckEntry(entry);
+  DecodeMember(entry, sink, QStringLiteral(" Błąd podczas dekompresji pliku: ") + EntryName(entry));
+}
+
+QByteArray TArchiver::ExtractToMemory(const TArchiveEntry &entry) {
   // Nothing is reserved for the claimed length: the memory grows with what really decodes.
   QByteArray data;
-  DecodeMember(
-      entry, [&](const char *bytes, qint64 count) { data.append(bytes, qsizetype(count)); },
-      QStringLiteral(" Błąd podczas dekompresji pliku: ") + EntryName(entry));
+  DecodeToMemory(entry, [&](const char *bytes, qint64 count) { data.append(bytes, qsizetype(count)); });
   return data;
+}
+
+void TArchiver::CheckMembers() {
+  ForEachEntry(CheckClaim);
+  ForEachEntry([this](const TArchiveEntry &entry) { DecodeToMemory(entry, [](const char *, qint64) {}); });
 }
 
 QString TArchiver::TargetPath(const QString &folder, const TArchiveEntry &entry) {

@@ -86,6 +86,10 @@ public:
   void ForEachEntry(const std::function<void(const TArchiveEntry &)> &visit = {});
   // Raises when the member claims more than a member may.
   static void CheckClaim(const TArchiveEntry &entry);
+  // Decodes every member to its end and keeps nothing, once every claim is known to be within bounds:
+  // a package cut short or broken anywhere, by a byte that the checksum does not cover too, raises
+  // before anything is asked or written.
+  void CheckMembers();
 
   // The member's decoded bytes.
   QByteArray ExtractToMemory(const TArchiveEntry &entry);
@@ -121,6 +125,8 @@ private:
   // that) and hands it to `sink`. Raises when a piece would pass the member's length or the member
   // ends short of it; returns the decoded length.
   qint64 DecodeMember(const TArchiveEntry &entry, const TSink &sink, const QString &decompressError);
+  // Decodes the member with no folder, as ExtractToMemory does, into `sink`.
+  void DecodeToMemory(const TArchiveEntry &entry, const TSink &sink);
   std::uint32_t ComputeChecksum();
 
   std::unique_ptr<char[]> FReadBuffer;

@@ -6,11 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -43,15 +44,38 @@ void RefuseFolder(const QString &target) {
 
 constexpr QLatin1StringView StagingPrefix(".upgrade-");
 
-// An exclusive lock on the folder itself; -1 when it is held elsewhere or cannot be taken.
-int LockFolder(const QString &folder, bool wait) {
-  const int fd =
-      ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd >= 0 && ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) != 0) {
-    ::close(fd);
-    return -1;
+// Written into a staging folder when it is made: only a folder that holds it is one of ours.
+constexpr QLatin1StringView MarkerName(".meridox_sec-upgrade");
+constexpr QByteArrayView MarkerText("Folder roboczy programu upgrade\n");
+
+bool IsRealFile(const QFileInfo &info) { return info.isFile() && !info.isSymLink(); }
+
+// A staged file: named by its number, a file or a link (a link that a replaced file was) but no folder.
+bool IsStagedFile(const QFileInfo &info) {
+  static const QRegularExpression number(QStringLiteral("^[1-9][0-9]*$"));
+  return number.match(info.fileName()).hasMatch() && (info.isSymLink() || !info.isDir());
+}
+
+bool HoldsMarker(const QFileInfo &info) {
+  QFile marker(info.filePath());
+  return IsRealFile(info) && marker.open(QIODevice::ReadOnly) && marker.readAll() == MarkerText;
+}
+
+// What is in a folder, hidden files and dangling links included.
+QFileInfoList Contents(const QString &folder) {
+  return QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// Whether the folder holds our marker and besides it only staged files.
+bool IsOurStagingFolder(const QFileInfoList &contents) {
+  bool marked = false;
+  for (const QFileInfo &entry : contents) {
+    if (entry.fileName() == MarkerName)
+      marked = HoldsMarker(entry);
+    else if (!IsStagedFile(entry))
+      return false;
   }
-  return fd;
+  return marked;
 }
 
 } // namespace
@@ -59,11 +83,7 @@ int LockFolder(const QString &folder, bool wait) {
 TStagedFiles::TStagedFiles(QString folder, TRename rename)
     : Link(HardLink), FFolder(std::move(folder)), FRename(std::move(rename)) {}
 
-TStagedFiles::~TStagedFiles() {
-  FStaging.reset();
-  if (FStagingLock >= 0)
-    ::close(FStagingLock);
-}
+TStagedFiles::~TStagedFiles() = default;
 
 bool TStagedFiles::IsStagingName(const QString &name) {
   if (name.size() != StagingPrefix.size() + 6 || !name.startsWith(StagingPrefix))
@@ -73,16 +93,17 @@ bool TStagedFiles::IsStagingName(const QString &name) {
 }
 
 void TStagedFiles::RemoveLeftovers(const QString &folder) {
-  const QDir dir(folder);
   for (const QFileInfo &entry :
-       dir.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
-    if (!IsStagingName(entry.fileName()))
+       QDir(folder).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+    if (entry.isSymLink() || !IsStagingName(entry.fileName()))
       continue;
-    const int lock = LockFolder(entry.filePath(), false);
-    if (lock < 0)
+    const QFileInfoList contents = Contents(entry.filePath());
+    if (!IsOurStagingFolder(contents))
       continue;
-    QDir(entry.filePath()).removeRecursively();
-    ::close(lock);
+    // Only what was looked at goes; anything put there since keeps the folder.
+    for (const QFileInfo &file : contents)
+      QFile::remove(file.filePath());
+    QDir().rmdir(entry.filePath());
   }
 }
 
@@ -94,8 +115,10 @@ QString TStagedFiles::NewStagedPath(const QString &target) {
         std::make_unique<QTemporaryDir>(QDir(FFolder).filePath(StagingPrefix + QStringLiteral("XXXXXX")));
     if (!staging->isValid())
       throw EInOutError(CannotCreate(target, staging->errorString()));
-    // The lock goes with the process, however it ends: a folder nobody holds is a leftover.
-    FStagingLock = LockFolder(staging->path(), true);
+    QFile marker(staging->filePath(MarkerName));
+    if (!marker.open(QIODevice::WriteOnly | QIODevice::NewOnly) || !WriteFully(marker, MarkerText) ||
+        !marker.flush())
+      throw EInOutError(CannotCreate(target, marker.errorString()));
     FStaging = std::move(staging);
   }
   return FStaging->filePath(QString::number(++FCount));
@@ -130,7 +153,8 @@ void TStagedFiles::Write(const QString &target, const std::function<void(QFileDe
     reason = SystemErrorText(errno);
   file.close();
   bool written = reason.isEmpty() && file.error() == QFileDevice::NoError;
-  if (written && Occupied(target))
+  // A link, dangling or not, has no permissions of its own to pass on.
+  if (written && IsRealFile(QFileInfo(target)))
     written = file.setPermissions(QFile::permissions(target));
   if (!written)
     throw EInOutError(WriteFailed(target, reason.isEmpty() ? file.errorString() : reason));
@@ -153,8 +177,11 @@ void TStagedFiles::Keep(const QString &source, const QString &target) {
 }
 
 void TStagedFiles::LinkOrCopy(const QString &from, const QString &to, const QString &target) {
-  if (!Link(from, to) && !QFile::copy(from, to))
-    throw EInOutError(WriteFailed(target));
+  if (Link(from, to))
+    return;
+  QFile source(from);
+  if (!source.copy(to))
+    throw EInOutError(WriteFailed(target, source.errorString()));
 }
 
 // Every file that Commit is going to replace is first linked into the staging folder, so that it can
@@ -173,10 +200,10 @@ void TStagedFiles::MakeFolders(const QString &target, std::vector<QString> &crea
   for (; !QFileInfo(folder).exists(); folder = QFileInfo(folder).absolutePath())
     missing.push_back(folder);
   if (!QFileInfo(folder).isDir())
-    throw EInOutError(CannotCreate(target));
+    throw EInOutError(CannotCreate(target, SystemErrorText(ENOTDIR)));
   for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
-    if (!QDir().mkdir(*folder))
-      throw EInOutError(CannotCreate(target));
+    if (::mkdir(QFile::encodeName(*folder).constData(), 0777) != 0)
+      throw EInOutError(CannotCreate(target, SystemErrorText(errno)));
     created.push_back(*folder);
   }
 }

@@ -25,7 +25,8 @@ public:
   TStagedFiles &operator=(const TStagedFiles &) = delete;
 
   // Writes the new content of `target` through `fill` into a staged file and flushes it to disk. The
-  // file takes the permissions of the one it replaces. Staging a target again replaces the earlier
+  // file takes the permissions of the regular file it replaces; one that replaces a link gets the
+  // permissions of a new file. Staging a target again replaces the earlier
   // file. Raises "Nie można utworzyć pliku: " or "Błąd podczas zapisu do pliku: " + target.
   void Write(const QString &target, const std::function<void(QFileDevice &file)> &fill);
   void Write(const QString &target, const QByteArray &bytes);
@@ -39,8 +40,9 @@ public:
 
   // Whether a name is one that a staging folder takes.
   static bool IsStagingName(const QString &name);
-  // Removes the staging folders that a run killed half-way left in `folder`; a folder that a running
-  // install holds stays.
+  // Removes the staging folders that a run killed half-way left in `folder`: only folders by the staging
+  // name that hold the marker written when they were made, and besides it nothing but staged files.
+  // The caller holds the folder's install lock, so that no running install's folder is taken.
   static void RemoveLeftovers(const QString &folder);
 
 private:
@@ -64,7 +66,6 @@ private:
   QString FFolder;
   TRename FRename;
   std::unique_ptr<QTemporaryDir> FStaging;
-  int FStagingLock = -1; // held while the staging folder is in use, so that no other run removes it
   std::vector<TStaged> FFiles;
   int FCount = 0;
 };

@@ -26,7 +26,7 @@ void TUpgradeArchiver::DecodeBuffer(char *buffer, qint64 count) { ApplyKey(buffe
 void VerifyPackage(const QString &fileName) {
   TUpgradeArchiver archiver;
   archiver.Open(fileName, true);
-  archiver.ForEachEntry();
+  archiver.CheckMembers();
 }
 
 namespace {

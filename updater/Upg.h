@@ -30,7 +30,7 @@ private:
 };
 
 // Raises the reader's error when the file is not a whole update package: not an archive, a checksum
-// that does not match, a chain of entries that breaks off. Decodes no member.
+// that does not match, a chain of entries that breaks off, a member that does not decode to its end.
 void VerifyPackage(const QString &fileName);
 
 // A version block as the updater holds it: the marker and the value area after it.

@@ -3,7 +3,6 @@
 #include "Application.h"
 #include "Common.h"
 #include "Registry.h"
-#include "StagedFiles.h"
 #include "StdCtrls.h"
 #include "Upg.h"
 #include "UpgradeInstaller.h"
@@ -30,6 +29,8 @@ QString DownloadFailureReason(HRESULT result, const TDownloadLimits &limits) {
     return QStringLiteral("serwer nie przysłał danych przez %1 s").arg(limits.StallSeconds);
   if (result == E_FILE_TOO_LARGE)
     return QStringLiteral("plik na serwerze jest większy niż %1 MiB").arg(limits.MaxBytes >> 20);
+  if (result == INET_E_REDIRECT_FAILED)
+    return QStringLiteral("serwer przekierował pobieranie więcej niż %1 razy").arg(MaxRedirects);
   return QString();
 }
 
@@ -101,8 +102,10 @@ void TMainWindow::FormCreate() {
   TRegIniFile registry(InstallRegistryKey);
   const QString folder = registry.ReadString(InstallRegistrySection, InstallFolderValue, QString());
   Path->setText(AddTrailingBackslash(folder) + QStringLiteral("meridox_sec"));
-  // What an install killed half-way left behind goes now, before it can pile up.
-  TStagedFiles::RemoveLeftovers(QFileInfo(Path->text()).absolutePath());
+  // What an install killed half-way left behind goes now, before it can pile up; without the value the
+  // current folder is nobody's program folder for sure, and is left alone.
+  if (!folder.isEmpty())
+    TUpgradeInstaller(Path->text(), QString()).RemoveLeftovers();
   FUpdateServer = AddTrailingBackslash(
       registry.ReadString(InstallRegistrySection, UpdateServerValue, DefaultUpdateServer));
   FURLDownloadToFile = URLDownloadToFile;
@@ -140,13 +143,14 @@ bool TMainWindow::Fetch(TURLGetFileWnd &window, const QString &url, const QStrin
   window.SetURL(url);
   window.SetFileName(fileName);
   const TDownloadLimits limits{maxBytes, StallSeconds};
-  const HRESULT result =
-      window.Download([this, &limits](const QString &from, const QString &to, IBindStatusCallback &callback) {
-        return FURLDownloadToFile(from, to, callback, limits);
+  QString failure;
+  const HRESULT result = window.Download(
+      [this, &limits, &failure](const QString &from, const QString &to, IBindStatusCallback &callback) {
+        return FURLDownloadToFile(from, to, callback, limits, &failure);
       });
   if (result == S_OK)
     return true;
-  ReportDownloadError(DownloadFailureReason(result, limits));
+  ReportDownloadError(failure.isEmpty() ? DownloadFailureReason(result, limits) : failure);
   return false;
 }
 

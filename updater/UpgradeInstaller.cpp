@@ -2,6 +2,7 @@
 
 #include "Common.h"
 #include "Exceptions.h"
+#include "InstallLock.h"
 #include "StagedFiles.h"
 #include "Upg.h"
 
@@ -42,13 +43,29 @@ QString TUpgradeInstaller::Folder() const {
 
 QString TUpgradeInstaller::BackupPath() const { return Folder() + QStringLiteral("meridox_sec.bak"); }
 
+void TUpgradeInstaller::RemoveLeftovers() const {
+  TInstallLock::WhenIdle(Folder(), [this] { TStagedFiles::RemoveLeftovers(Folder()); });
+}
+
 bool TUpgradeInstaller::Execute(const QByteArray &installedImage) {
+  // The backup would be the program itself, and the old build would be lost with it.
+  if (QFileInfo(FProgramPath).fileName() == QFileInfo(BackupPath()).fileName())
+    throw Exception(
+        QStringLiteral("Upgrade nie może zostać przeprowadzony. Wskazany program jest kopią zapasową: ") +
+        FProgramPath);
+  const TInstallLock lock(Folder());
   TStagedFiles::RemoveLeftovers(Folder());
+  // Another install may have replaced the program since the caller read it.
+  QByteArray current;
+  if (!ReadWholeFile(FProgramPath, current) || current != installedImage)
+    throw Exception(QStringLiteral("Program %1 zmienił się od chwili jego odczytania. Przeprowadź upgrade "
+                                   "ponownie.")
+                        .arg(FProgramPath));
   const TVersionBlock installed = ImageVersionBlock(installedImage);
   TUpgradeArchiver archiver;
   archiver.Open(FPackagePath, true);
-  // No member is decoded before every member's claim is known to be within bounds.
-  archiver.ForEachEntry(TArchiver::CheckClaim);
+  // Nothing is asked or staged before every member decodes whole.
+  archiver.CheckMembers();
   TArchiveEntry first;
   if (!archiver.FirstEntry(first))
     throw Exception(QStringLiteral("Błędny plik z upgrade'm"));
@@ -73,12 +90,13 @@ bool TUpgradeInstaller::Execute(const QByteArray &installedImage) {
 }
 
 // A further file may take neither the place of the program nor of its backup, by any road, which would
-// lose the old program, nor go into a staging folder, which the next run would remove.
+// lose the old program, nor go into a staging folder, which the next run would remove, nor replace the
+// lock file, which would let a second install run beside a first.
 QString TUpgradeInstaller::MemberTarget(const TArchiveEntry &entry) const {
   const QString target = QDir::cleanPath(TArchiver::TargetPath(Folder(), entry));
   const QString firstStep = QDir(Folder()).relativeFilePath(target).section(u'/', 0, 0);
   if (TakesPlaceOf(target, FProgramPath) || TakesPlaceOf(target, BackupPath()) ||
-      TStagedFiles::IsStagingName(firstStep))
+      TakesPlaceOf(target, TInstallLock::FilePath(Folder())) || TStagedFiles::IsStagingName(firstStep))
     throw EArchiveError(TArchiver::ForbiddenNameMessage(entry));
   return target;
 }

@@ -21,8 +21,12 @@ public:
   // Asked when the package is not newer than the installed program; true goes on.
   std::function<bool()> OnConfirmNotNewer;
 
-  // Works on the installed image that the caller has read; false when the person declined.
+  // Works on the installed image that the caller has read; false when the person declined. Holds the
+  // folder's install lock throughout; refuses a program that is its own backup, and one that changed
+  // since it was read, before anything is staged.
   bool Execute(const QByteArray &installedImage);
+  // Removes what installs killed half-way left in the program's folder, unless an install runs there.
+  void RemoveLeftovers() const;
 
   QString Folder() const;
   QString BackupPath() const;

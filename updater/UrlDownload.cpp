@@ -1,13 +1,15 @@
 #include "UrlDownload.h"
 
+#include "Exceptions.h"
+
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <QUrl>
+#include <cerrno>
+#include <cstdio>
 #include <curl/curl.h>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -67,6 +69,7 @@ HRESULT Perform(TTransfer &transfer) {
   curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl.get(), CURLOPT_FAILONERROR, 1L);
   curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl.get(), CURLOPT_MAXREDIRS, long(MaxRedirects));
   curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, long(transfer.Limits.StallSeconds));
   curl_easy_setopt(curl.get(), CURLOPT_MAXFILESIZE_LARGE, curl_off_t(transfer.Limits.MaxBytes));
@@ -83,24 +86,38 @@ HRESULT Perform(TTransfer &transfer) {
     return E_ABORT;
   if (code == CURLE_FILESIZE_EXCEEDED || transfer.TooLarge)
     return E_FILE_TOO_LARGE;
-  if (code != CURLE_OK || transfer.WriteFailed)
+  if (code == CURLE_TOO_MANY_REDIRECTS)
+    return INET_E_REDIRECT_FAILED;
+  // Only a 200 answer brings the file; 204 and 304 bring none, and an empty file is no download.
+  long status = 0;
+  curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
+  if (transfer.WriteFailed)
+    return E_CANNOT_WRITE_FILE;
+  if (code != CURLE_OK || status != 200)
     return E_FAIL;
   const qint64 size = transfer.File.size();
   if (transfer.Callback.OnProgress(size, size, BINDSTATUS_ENDDOWNLOADDATA, transfer.Url) != S_OK)
     return E_ABORT;
-  return transfer.File.flush() && ::fsync(transfer.File.handle()) == 0 ? S_OK : E_FAIL;
+  return transfer.File.flush() && ::fsync(transfer.File.handle()) == 0 ? S_OK : E_CANNOT_WRITE_FILE;
 }
 
 // rename() replaces a link at the name by the file, where a save file would write through the link
-// onto whatever it names (the program itself, say).
-bool MoveIntoPlace(QTemporaryFile &file, const QString &fileName) {
-  std::error_code error;
-  std::filesystem::rename(QFile::encodeName(file.fileName()).constData(),
-                          QFile::encodeName(fileName).constData(), error);
-  if (error)
+// onto whatever it names (the program itself, say). `reason` takes the system's reason of a failure.
+bool MoveIntoPlace(QTemporaryFile &file, const QString &fileName, QString &reason) {
+  if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(fileName).constData()) !=
+      0) {
+    reason = SystemErrorText(errno);
     return false;
+  }
   file.setAutoRemove(false);
   return true;
+}
+
+// Why the file could not be made or put in place, the system's reason after a colon.
+HRESULT CannotWrite(QString *failure, const QString &text, const QString &reason) {
+  if (failure)
+    *failure = reason.isEmpty() ? text : text + QStringLiteral(": ") + reason;
+  return E_CANNOT_WRITE_FILE;
 }
 
 } // namespace
@@ -111,7 +128,7 @@ bool URLDownloadAvailable() {
 }
 
 HRESULT URLDownloadToFile(const QString &url, const QString &fileName, IBindStatusCallback &callback,
-                          const TDownloadLimits &limits) {
+                          const TDownloadLimits &limits, QString *failure) {
   if (!URLDownloadAvailable())
     return E_FAIL;
   const QFileInfo target(fileName);
@@ -119,15 +136,22 @@ HRESULT URLDownloadToFile(const QString &url, const QString &fileName, IBindStat
                                     QStringLiteral(".XXXXXX")),
                      callback, url, limits};
   if (!transfer.File.open())
-    return E_FAIL;
+    return CannotWrite(failure,
+                       QStringLiteral("nie można utworzyć pliku w folderze ") + target.absolutePath(),
+                       transfer.File.errorString());
   callback.OnStartBinding();
   const QString host = QUrl(url).host();
   HRESULT result = callback.OnProgress(0, 0, BINDSTATUS_FINDINGRESOURCE, host);
   if (result == S_OK)
     result = callback.OnProgress(0, 0, BINDSTATUS_CONNECTING, host);
   result = result == S_OK ? Perform(transfer) : E_ABORT;
-  if (result == S_OK && !MoveIntoPlace(transfer.File, fileName))
-    result = E_FAIL;
+  QString reason;
+  if (result == E_CANNOT_WRITE_FILE)
+    reason = transfer.File.errorString();
+  else if (result == S_OK && !MoveIntoPlace(transfer.File, fileName, reason))
+    result = E_CANNOT_WRITE_FILE;
+  if (result == E_CANNOT_WRITE_FILE)
+    CannotWrite(failure, QStringLiteral("nie można zapisać pliku ") + fileName, reason);
   callback.OnStopBinding(result);
   return result;
 }

@@ -13,6 +13,13 @@ inline constexpr HRESULT E_FAIL = HRESULT(0x80004005L);
 inline constexpr HRESULT INET_E_CONNECTION_TIMEOUT = HRESULT(0x800C000BL);
 // The body is longer than the limit allows, by its declared length or by what arrived.
 inline constexpr HRESULT E_FILE_TOO_LARGE = HRESULT(0x800700DFL); // HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE)
+// The server redirected more often than MaxRedirects.
+inline constexpr HRESULT INET_E_REDIRECT_FAILED = HRESULT(0x800C0014L);
+// The file could not be made or put in place on this side.
+inline constexpr HRESULT E_CANNOT_WRITE_FILE = HRESULT(0x8007001DL); // HRESULT_FROM_WIN32(ERROR_WRITE_FAULT)
+
+// The most redirects a download follows.
+inline constexpr int MaxRedirects = 10;
 
 enum TBindStatus : unsigned {
   BINDSTATUS_FINDINGRESOURCE = 1,
@@ -44,10 +51,12 @@ struct TDownloadLimits {
 // Whether downloads can run at all (the transfer library initialised).
 bool URLDownloadAvailable();
 
-// Fetches the address into the file: S_OK once the whole body is in place; E_ABORT when the callback
-// stopped it; INET_E_CONNECTION_TIMEOUT and E_FILE_TOO_LARGE past the limits; E_FAIL for every other
-// failure, an HTTP error status included. The file is written under a temporary name and renamed into
-// place only when complete, so a failure leaves it as it was; a link at the name is replaced by the
-// file, never written through.
+// Fetches the address into the file: S_OK once the whole body of a 200 answer is in place; E_ABORT when
+// the callback stopped it; INET_E_CONNECTION_TIMEOUT, E_FILE_TOO_LARGE and INET_E_REDIRECT_FAILED past
+// the limits; E_CANNOT_WRITE_FILE when the file cannot be made or put in place, with why (in Polish, with
+// the system's reason) in `failure`; E_FAIL for every other failure, an HTTP error status and an answer
+// without a body (204, 304) included. The file is written under a temporary name and renamed into place
+// only when complete, so a failure leaves it as it was; a link at the name is replaced by the file,
+// never written through.
 HRESULT URLDownloadToFile(const QString &url, const QString &fileName, IBindStatusCallback &callback,
-                          const TDownloadLimits &limits);
+                          const TDownloadLimits &limits, QString *failure = nullptr);

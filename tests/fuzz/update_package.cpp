@@ -10,10 +10,12 @@
 // what a member may claim. The install folder holds links that lead back into it ("self" to itself,
 // "sub\up" to its parent) and one that names the program ("prog"): seeds name further files through
 // them ("self\meridox_sec", "sub\up\meridox_sec.bak", "self\.upgrade-AbCdEf\x", "prog"), and names of
-// no file ("docs\", ".", "docs\."). Also a package cut short as a broken download leaves it, and an
+// no file ("docs\", ".", "docs\."). Also a package cut short as a broken download leaves it, packages
+// whose last file is cut by 1, 2 and 3 bytes that the checksum does not add (it still matches), and an
 // image that does not decode before a member past the bound (--oversized-chunk 0 --zero-member).
 #include "ArchDef.h"
 #include "Exceptions.h"
+#include "InstallLock.h"
 #include "UpdaterTestHelpers.h"
 #include "Upg.h"
 #include "UpgradeInstaller.h"
@@ -41,14 +43,17 @@ void Put(const QString &path, const QByteArray &bytes) {
 }
 
 // Every member decoded to memory, whatever the checksum says; the reader raises only its own error.
-void ReadMembers(const QString &package) {
+// Whether all of them decoded.
+bool ReadMembers(const QString &package) {
   try {
     TUpgradeArchiver archiver;
     archiver.Open(package, false);
     TArchiveEntry entry;
     for (bool more = archiver.FirstEntry(entry); more; more = archiver.NextEntry(entry))
       archiver.ExtractToMemory(entry);
+    return true;
   } catch (const EArchiveError &) {
+    return false;
   }
 }
 
@@ -89,7 +94,7 @@ void CheckInstalled(const QString &folder, const QString &backup, const QByteArr
 
 // The whole upgrade over an installed program of version 1.0, in a folder with links leading back into
 // it: it installs and keeps the old program as the backup, or it refuses and leaves the folder as it
-// was; nothing lands beside the folder.
+// was; nothing lands beside the folder. Nobody is asked about a package that does not decode whole.
 void Install(const QTemporaryDir &dir, const QString &package) {
   const QString folder = dir.filePath(QStringLiteral("inst"));
   QDir(folder).removeRecursively();
@@ -101,10 +106,15 @@ void Install(const QTemporaryDir &dir, const QString &package) {
   Link(".", folder + QStringLiteral("/self"));
   Link("..", folder + QStringLiteral("/sub/up"));
   Link("meridox_sec", folder + QStringLiteral("/prog"));
+  { const TInstallLock lock(folder); } // the lock file an earlier install left
   const auto before = FolderState(folder);
   try {
     TUpgradeInstaller installer(program, package);
-    installer.OnConfirmNotNewer = [] { return true; };
+    installer.OnConfirmNotNewer = [&package] {
+      if (!ReadMembers(package))
+        Fail("asked about a package that does not decode whole");
+      return true;
+    };
     if (installer.Execute(image))
       CheckInstalled(folder, installer.BackupPath(), image);
   } catch (const Exception &) {

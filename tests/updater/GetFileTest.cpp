@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <gtest/gtest.h>
 
 namespace {
@@ -81,6 +82,8 @@ TEST(BindCallback, StatusTexts) {
 }
 
 constexpr TDownloadLimits OneMiB{1 << 20, 30};
+constexpr qint64 NoLength = TLoopbackServer::NoLength;
+constexpr qint64 BodyLength = TLoopbackServer::BodyLength;
 
 class DownloadTest : public testing::Test {
 protected:
@@ -116,15 +119,73 @@ TEST_F(DownloadTest, CompleteTransferWritesTheFile) {
   EXPECT_FALSE(window.Aborted());
 }
 
-TEST_F(DownloadTest, HttpErrorIsAFailureAndSavesNoErrorPage) {
-  QFile old(Target());
-  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-  old.write("previous");
-  old.close();
-  EXPECT_EQ(Download(QStringLiteral("/missing.upg")), E_FAIL);
+class DownloadWithoutAFile : public DownloadTest, public testing::WithParamInterface<int> {};
+
+// An error status brings no file, and neither do "no content" and "not modified": each is a failure that
+// leaves the file as it was, with no error page and no empty file saved.
+TEST_P(DownloadWithoutAFile, IsAFailureAndLeavesTheFile) {
+  ASSERT_TRUE(WriteTestFile(Target(), "previous"));
+  server.Route(QStringLiteral("/f"),
+               {GetParam(), GetParam() == 404 ? QByteArray("not found") : QByteArray()});
+  EXPECT_EQ(Download(QStringLiteral("/f")), E_FAIL);
   EXPECT_EQ(ReadFile(Target()), QByteArray("previous"));
   EXPECT_EQ(server.Requests(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Statuses, DownloadWithoutAFile, testing::Values(404, 204, 304));
+
+TEST_F(DownloadTest, RedirectIsFollowed) {
+  server.Route(QStringLiteral("/old.upg"), {301, {}, -1, BodyLength, false, "/pkg.upg"});
+  server.Route(QStringLiteral("/pkg.upg"), {200, QByteArray("package")});
+  EXPECT_EQ(Download(QStringLiteral("/old.upg")), S_OK);
+  EXPECT_EQ(ReadFile(Target()), QByteArray("package"));
+}
+
+struct CannotWriteCase {
+  const char *Label;
+  const char *Target; // below the test folder
+  std::function<void(const QString &target)> Prepare;
+  std::function<QString(const QString &target)> Failure;
+};
+
+void PrintTo(const CannotWriteCase &c, std::ostream *os) { *os << c.Label; }
+
+class DownloadCannotWrite : public DownloadTest, public testing::WithParamInterface<CannotWriteCase> {};
+
+// Where the file cannot be made or put in place, the failure says so with the system's reason.
+TEST_P(DownloadCannotWrite, SaysWhy) {
+  const CannotWriteCase &c = GetParam();
+  const QString target = dir.filePath(QString::fromUtf8(c.Target));
+  c.Prepare(target);
+  server.Route(QStringLiteral("/pkg.upg"), {200, QByteArray("package")});
+  window.SetURL(server.Url(QStringLiteral("/pkg.upg")));
+  window.SetFileName(target);
+  QString failure;
+  EXPECT_EQ(
+      window.Download([&failure](const QString &from, const QString &to, IBindStatusCallback &callback) {
+        return URLDownloadToFile(from, to, callback, OneMiB, &failure);
+      }),
+      E_CANNOT_WRITE_FILE);
+  EXPECT_EQ(failure, c.Failure(target));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList())
+      << "no temporary file stays";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DownloadCannotWrite,
+    testing::Values(
+        CannotWriteCase{"FolderMissing", "absent/meridox_sec.upg", [](const QString &) {},
+                        [](const QString &target) {
+                          return QStringLiteral("nie można utworzyć pliku w folderze %1: %2")
+                              .arg(QFileInfo(target).absolutePath(), SystemErrorText(ENOENT));
+                        }},
+        CannotWriteCase{
+            "FolderAtTheName", "meridox_sec.upg",
+            [](const QString &target) { ASSERT_TRUE(QDir().mkpath(target + QStringLiteral("/inside"))); },
+            [](const QString &target) {
+              return QStringLiteral("nie można zapisać pliku %1: %2").arg(target, SystemErrorText(EISDIR));
+            }}),
+    [](const testing::TestParamInfo<CannotWriteCase> &info) { return std::string(info.param.Label); });
 
 // A link at the package's name (to the program, say) is replaced by the package, never written
 // through; a failed download leaves the link as it was.
@@ -192,14 +253,15 @@ TEST_P(DownloadLimits, EndTheTransfer) {
     return;
   }
   ExpectNoFile();
+  if (c.Result == INET_E_REDIRECT_FAILED) {
+    EXPECT_EQ(server.Requests(), MaxRedirects + 1) << "the first request and ten redirects";
+  }
   if (c.Result == INET_E_CONNECTION_TIMEOUT) {
     EXPECT_EQ(server.StallsLeftByClient(), 1) << "the client gave up, not the server";
   }
 }
 
 constexpr qsizetype Mib = 1 << 20;
-constexpr qint64 NoLength = TLoopbackServer::NoLength;
-constexpr qint64 BodyLength = TLoopbackServer::BodyLength;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DownloadLimits,
@@ -214,6 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"DeclaredLengthPastTheBound", {200, "short", -1, 2 * Mib}, OneMiB, E_FILE_TOO_LARGE},
         LimitCase{
             "StallInTheBody", {200, QByteArray(100000, 's'), 1000}, {Mib, 1}, INET_E_CONNECTION_TIMEOUT},
+        LimitCase{"RedirectLoop", {302, {}, -1, BodyLength, false, "/f"}, OneMiB, INET_E_REDIRECT_FAILED},
         LimitCase{"ServerThatNeverAnswers",
                   {200, {}, TLoopbackServer::Silent},
                   {Mib, 1},

@@ -80,6 +80,8 @@ void TLoopbackServer::Answer(QTcpSocket &socket, const TRoute &route, const QDea
     const qint64 length = route.ContentLength == BodyLength ? route.Body.size() : route.ContentLength;
     if (length >= 0 && !route.Endless)
       head += "Content-Length: " + QByteArray::number(length) + "\r\n";
+    if (!route.Location.isEmpty())
+      head += "Location: " + route.Location + "\r\n";
     socket.write(head + "Connection: close\r\n\r\n");
     socket.write(route.StallAfter < 0 ? route.Body : route.Body.left(route.StallAfter));
     socket.waitForBytesWritten(2000);

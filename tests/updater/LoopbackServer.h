@@ -26,7 +26,8 @@ public:
     QByteArray Body;
     qsizetype StallAfter = -1;
     qint64 ContentLength = BodyLength;
-    bool Endless = false; // the body is sent again and again, with no length, until the client leaves
+    bool Endless = false;  // the body is sent again and again, with no length, until the client leaves
+    QByteArray Location{}; // sent as the Location header when not empty (a redirect)
   };
 
   TLoopbackServer();

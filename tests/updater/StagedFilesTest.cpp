@@ -74,7 +74,7 @@ TEST_F(StagedFilesTest, FailedWriteLeavesNoStagedFile) {
                           [](QFileDevice &) { throw EInOutError(QStringLiteral("fill failed")); });
             }),
             QStringLiteral("fill failed"));
-  EXPECT_EQ(FolderState(dir.path()).size(), before.size() + 1) << "an empty staging folder";
+  EXPECT_EQ(FolderState(dir.path()).size(), before.size() + 2) << "a staging folder with its marker only";
   files.Commit();
   EXPECT_EQ(OutsideStaging(FolderState(dir.path())), before);
 }
@@ -138,40 +138,38 @@ TEST_F(StagedFilesTest, OldFilesThatCannotBePutBackStayAndAreNamed) {
   EXPECT_FALSE(QFile::exists(Path("program.bak"))) << "a file that was new is removed again";
 }
 
-// What a killed run left goes: a folder by the staging name that no running install holds. Files,
-// links and folders of other names stay, and so does what a link points to.
-TEST_F(StagedFilesTest, LeftoversGoAndNothingElse) {
-  const auto folder = [this](const char *name) {
-    EXPECT_TRUE(QDir().mkpath(Path(name) + QStringLiteral("/sub")));
-    EXPECT_TRUE(WriteTestFile(Path(name) + QStringLiteral("/sub/1"), "staged"));
-  };
-  folder(".upgrade-AbC123");
-  folder(".upgrade-xyzXYZ");
-  for (const char *other :
-       {".upgrade-abc", ".upgrade-ABCDEFG", "upgrade-ABCDEF", ".upgrade-AbCdEf-zachowane", ".upgrade-ab-dEf"})
-    folder(other);
+// What a killed run left goes: a folder by the staging name that holds the marker its run wrote and,
+// besides it, nothing but staged files. A person's folders stay whatever their name, and so does a
+// leftover that anything was added to, with all it holds; files, links and what a link points to stay.
+TEST_F(StagedFilesTest, OnlyMarkedLeftoversGo) {
+  KilledInstallLeftover(dir.path(), QStringLiteral(".upgrade-AbC123"));
+  KilledInstallLeftover(dir.path(), QStringLiteral(".upgrade-xyzXYZ"));
+  const QString withNotes = KilledInstallLeftover(dir.path(), QStringLiteral(".upgrade-Notes1"));
+  ASSERT_TRUE(WriteTestFile(withNotes + QStringLiteral("/notatki.txt"), "a person's notes"));
+  const QString withFolder = KilledInstallLeftover(dir.path(), QStringLiteral(".upgrade-Sub123"));
+  ASSERT_TRUE(QDir().mkpath(withFolder + QStringLiteral("/sub")));
+  const QString withLink = KilledInstallLeftover(dir.path(), QStringLiteral(".upgrade-Link12"));
+  ASSERT_TRUE(QFile::link(Path("data.txt"), withLink + QStringLiteral("/kept")));
+  for (const char *person : {".upgrade-backup", ".upgrade-123456", ".upgrade-abc", ".upgrade-ABCDEFG",
+                             "upgrade-ABCDEF", ".upgrade-AbCdEf-zachowane", ".upgrade-ab-dEf"}) {
+    ASSERT_TRUE(QDir().mkpath(Path(person) + QStringLiteral("/sub")));
+    ASSERT_TRUE(WriteTestFile(Path(person) + QStringLiteral("/1"), "a person's file"));
+  }
+  ASSERT_TRUE(QDir().mkpath(Path(".upgrade-emptyA")));
   ASSERT_TRUE(WriteTestFile(Path(".upgrade-FILEAB"), "a file"));
   QTemporaryDir outside;
-  ASSERT_TRUE(WriteTestFile(outside.filePath(QStringLiteral("kept.txt")), "kept"));
-  ASSERT_TRUE(QFile::link(outside.path(), Path(".upgrade-LINKAB")));
-  TStagedFiles live(dir.path(), FailingAt({}));
-  const QStringList before =
-      QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-  live.Write(Path("data.txt"), [](QFileDevice &file) { file.write("new data"); });
+  const QString outsideLeftover = KilledInstallLeftover(outside.path(), QStringLiteral(".upgrade-Out123"));
+  ASSERT_TRUE(QFile::link(outsideLeftover, Path(".upgrade-LINKAB")));
+  const auto outsideBefore = FolderState(outside.path());
+  auto expected = FolderState(dir.path());
 
   TStagedFiles::RemoveLeftovers(dir.path());
-  EXPECT_FALSE(QFileInfo::exists(Path(".upgrade-AbC123")));
-  EXPECT_FALSE(QFileInfo::exists(Path(".upgrade-xyzXYZ")));
-  QStringList after = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-  QStringList expected = before;
-  expected.removeAll(QStringLiteral(".upgrade-AbC123"));
-  expected.removeAll(QStringLiteral(".upgrade-xyzXYZ"));
-  ASSERT_EQ(after.size(), expected.size() + 1) << "the running install's folder stays";
-  for (const QString &name : expected)
-    EXPECT_TRUE(after.contains(name)) << name.toStdString();
-  EXPECT_EQ(ReadFile(outside.filePath(QStringLiteral("kept.txt"))), QByteArray("kept"));
-  live.Commit();
-  EXPECT_EQ(ReadFile(Path("data.txt")), QByteArray("new data"));
+  std::erase_if(expected, [](const auto &file) {
+    return file.first.startsWith(QStringLiteral("/.upgrade-AbC123")) ||
+           file.first.startsWith(QStringLiteral("/.upgrade-xyzXYZ"));
+  });
+  EXPECT_EQ(FolderState(dir.path()), expected);
+  EXPECT_EQ(FolderState(outside.path()), outsideBefore);
 }
 
 } // namespace

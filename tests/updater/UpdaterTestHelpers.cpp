@@ -1,7 +1,11 @@
 #include "UpdaterTestHelpers.h"
 
+#include "ArchDef.h"
+#include "InstallLock.h"
+#include "StagedFiles.h"
 #include "VersionBlock.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
@@ -18,6 +22,15 @@ QByteArray NoiseBytes(qsizetype length, unsigned seed) {
   for (char &c : bytes)
     c = char(random() % 7); // a small alphabet: some compression, many chunks for large members
   return bytes;
+}
+
+QByteArray PackageWithALooseEnd(std::vector<TPackageMember> members) {
+  for (;;) {
+    const QByteArray package = BuildPackage(members);
+    if ((package.size() - ArchiveHeaderSize) % 4 == 3)
+      return package;
+    members.back().Data += 'x';
+  }
 }
 
 std::map<QString, TFileState> FolderState(const QString &folder) {
@@ -44,6 +57,24 @@ bool WriteTestFile(const QString &path, const QByteArray &bytes) {
 QByteArray ReadFile(const QString &path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+QString KilledInstallLeftover(const QString &folder, const QString &name) {
+  const QDir dir(folder);
+  const auto staging = [&dir] {
+    return dir.entryList({QStringLiteral(".upgrade-*")}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
+  };
+  const QStringList before = staging();
+  const TInstallLock lock(folder);
+  TStagedFiles files(folder, [](const QString &, const QString &) {});
+  files.Write(dir.filePath(QStringLiteral("half.txt")), QByteArray("half a file"));
+  const QString copy = dir.filePath(name);
+  dir.mkdir(name);
+  for (const QString &made : staging())
+    if (!before.contains(made) && made != name)
+      for (const QString &file : QDir(dir.filePath(made)).entryList(QDir::Files | QDir::Hidden))
+        QFile::copy(dir.filePath(made) + u'/' + file, copy + u'/' + file);
+  return copy;
 }
 
 QString RunProgram(const QString &path) {

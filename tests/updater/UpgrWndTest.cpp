@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "Exceptions.h"
+#include "InstallLock.h"
 #include "LoopbackServer.h"
 #include "ProgramProcess.h"
 #include "Registry.h"
@@ -38,6 +39,7 @@ protected:
     qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
     ASSERT_TRUE(QDir().mkpath(Installed()));
     ASSERT_TRUE(QFile::copy(QStringLiteral(VERSION_PROBE), Program()));
+    const TInstallLock lock(Installed()); // the lock file an earlier install left
     TRegIniFile registry(InstallRegistryKey);
     registry.WriteString(InstallRegistrySection, InstallFolderValue, Installed());
     registry.WriteString(InstallRegistrySection, UpdateServerValue, server.Url(QStringLiteral("/upd")));
@@ -128,21 +130,36 @@ TEST_F(UpgrWndTest, StartsWithTheInstalledProgramFromTheRegistry) {
   EXPECT_EQ(window->MakeUpgradeBtn->text(), QStringLiteral("Przeprowadź upgrade"));
 }
 
-// An install killed half-way left its staging folder beside the program: the next start removes it.
-TEST_F(UpgrWndTest, StartRemovesTheStagingFolderOfAKilledInstall) {
-  const QString leftover = Installed() + QStringLiteral("/.upgrade-Xy12Ab");
-  ASSERT_TRUE(QDir().mkpath(leftover + QStringLiteral("/docs")));
-  ASSERT_TRUE(WriteTestFile(leftover + QStringLiteral("/docs/3"), "half a file"));
+// An install killed half-way left its staging folder beside the program: the next start removes it, and
+// only it. A person's folder by such a name stays, and so does a leftover that a person put a file into.
+TEST_F(UpgrWndTest, StartRemovesOnlyTheStagingFolderOfAKilledInstall) {
+  KilledInstallLeftover(Installed(), QStringLiteral(".upgrade-Xy12Ab"));
+  const QString added = KilledInstallLeftover(Installed(), QStringLiteral(".upgrade-Zz34Cd"));
+  ASSERT_TRUE(WriteTestFile(added + QStringLiteral("/notatki.txt"), "a person's notes"));
+  ASSERT_TRUE(QDir().mkpath(Installed() + QStringLiteral("/.upgrade-backup/stare")));
+  ASSERT_TRUE(WriteTestFile(Installed() + QStringLiteral("/.upgrade-backup/stare/meridox_sec"), "kept"));
+  auto expected = FolderState(Installed());
+  std::erase_if(expected,
+                [](const auto &file) { return file.first.startsWith(QStringLiteral("/.upgrade-Xy12Ab")); });
+  ASSERT_NE(expected, FolderState(Installed()));
   const auto window = MakeWindow();
-  EXPECT_FALSE(QFileInfo::exists(leftover));
+  EXPECT_EQ(FolderState(Installed()), expected);
   EXPECT_EQ(RunProgram(Program()), QStringLiteral(PROJECT_VERSION_TEXT));
 }
 
+// Without the value the program is looked for in the current folder, which is nobody's program folder
+// for sure: nothing there is removed at the start.
 TEST_F(UpgrWndTest, WithoutARegistryValueTheProgramIsLookedForInTheCurrentFolder) {
   qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("empty-config")).toLocal8Bit());
+  const QString current = QDir::currentPath();
+  const auto back = qScopeGuard([&current] { QDir::setCurrent(current); });
+  ASSERT_TRUE(QDir::setCurrent(Installed()));
+  KilledInstallLeftover(Installed(), QStringLiteral(".upgrade-Xy12Ab"));
+  const auto before = FolderState(Installed());
   auto window = MakeWindow();
   EXPECT_EQ(window->Path->text(), QStringLiteral("meridox_sec"));
   EXPECT_EQ(window->UpdateServer(), DefaultUpdateServer);
+  EXPECT_EQ(FolderState(Installed()), before);
 }
 
 TEST_F(UpgrWndTest, ChangeButtonsChooseFilesThroughTheDialogs) {
@@ -191,7 +208,8 @@ TEST_F(UpgrWndTest, DeclinedUpgradeAfterTheDownloadKeepsThePackageOnly) {
   ExpectUsable(*window);
 }
 
-// A package over plain HTTP whose image claims 2 GiB + 16 bytes and whose one chunk inflates past that.
+// A package over plain HTTP whose image claims 2 GiB + 16 bytes and whose one chunk inflates past that:
+// refused as a failed download, before the question, and deleted.
 TEST_F(UpgrWndTest, CraftedPackageFromTheServerIsRefusedWithNothingChanged) {
   Descriptor(Offer(newer));
   TPackageDamage crafted;
@@ -202,18 +220,12 @@ TEST_F(UpgrWndTest, CraftedPackageFromTheServerIsRefusedWithNothingChanged) {
                                                                   crafted)});
   auto window = MakeWindow();
   const auto before = FolderState(Installed());
-  dialogs.AnswerMessage(mrYes);
   dialogs.AnswerMessage(mrOk);
   window->GetUpgrade->click();
-  ASSERT_EQ(dialogs.Messages().size(), 2u);
-  ExpectBox(0, DownloadDone, mtConfirmation);
-  // shown by the application's exception box
-  EXPECT_EQ(dialogs.Messages()[1].Text,
-            QStringLiteral("Plik w archiwum jest większy niż 256 MiB: meridox_sec."));
-  EXPECT_EQ(dialogs.Messages()[1].Icon, mtError);
-  auto after = FolderState(Installed());
-  EXPECT_EQ(after.erase(QStringLiteral("/meridox_sec.upg")), 1u) << "the downloaded package";
-  EXPECT_EQ(after, before);
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  ExpectBox(0, DownloadError() + QStringLiteral(" (Plik w archiwum jest większy niż 256 MiB: meridox_sec)"),
+            mtError);
+  EXPECT_EQ(FolderState(Installed()), before);
   ExpectUsable(*window);
 }
 
@@ -233,18 +245,20 @@ TEST_F(UpgrWndTest, RefusalsShowTheirMessageAndLeaveTheWindowUsable) {
   const QByteArray before = ReadFile(Program());
   const struct {
     const char *Label;
-    bool ServeDescriptor;
+    int Status;
     QByteArray Text;
     QString Message;
   } cases[] = {
-      {"descriptor missing on the server", false, {}, DownloadError()},
-      {"major change refused", true, Offer(QStringLiteral("%1.0").arg(PROJECT_MAJOR + 1)),
+      {"descriptor missing on the server", 404, {}, DownloadError()},
+      {"descriptor answered with no content", 204, {}, DownloadError()},
+      {"descriptor not modified", 304, {}, DownloadError()},
+      {"major change refused", 200, Offer(QStringLiteral("%1.0").arg(PROJECT_MAJOR + 1)),
        QStringLiteral("Nie znaleziono odpowiedniego upgrade'u")},
-      {"package missing on the server", true, Offer(newer), DownloadError()},
+      {"package missing on the server", 200, Offer(newer), DownloadError()},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Label);
-    server.Route(QStringLiteral("/upd/meridox_sec.ver"), {c.ServeDescriptor ? 200 : 404, c.Text});
+    server.Route(QStringLiteral("/upd/meridox_sec.ver"), {c.Status, c.Text});
     dialogs.Clear();
     dialogs.AnswerMessage(mrOk);
     auto window = MakeWindow();
@@ -344,6 +358,40 @@ TEST_F(UpgrWndTest, AFolderInThePlaceOfTheBackupIsReportedAndNothingChanges) {
   EXPECT_EQ(FolderState(Installed()), before);
 }
 
+// A rollback made by hand: "meridox_sec" names the old build kept as "meridox_sec.bak". Replacing it would
+// make the backup and the program one file and lose the old build; it is refused with nothing changed.
+TEST_F(UpgrWndTest, ProgramThatLinksToItsBackupIsRefused) {
+  const QString backup = Installed() + QStringLiteral("/meridox_sec.bak");
+  ASSERT_TRUE(QFile::rename(Program(), backup));
+  ASSERT_TRUE(QFile::link(QStringLiteral("meridox_sec.bak"), Program()));
+  const auto before = FolderState(Installed());
+  // shown by the application's exception box
+  EXPECT_EQ(
+      RefusedLocalUpgrade(PROJECT_MAJOR, PROJECT_MINOR + 1),
+      QStringLiteral("Upgrade nie może zostać przeprowadzony. Wskazany program jest kopią zapasową: %1.")
+          .arg(backup));
+  EXPECT_EQ(FolderState(Installed()), before);
+  EXPECT_EQ(RunProgram(backup), built);
+}
+
+// The descriptor's file cannot be made where it is kept: the download error says why, with the system's
+// reason.
+TEST_F(UpgrWndTest, DescriptorThatCannotBeWrittenIsReportedWithTheReason) {
+  Descriptor(Offer(newer));
+  auto window = MakeWindow();
+  const QString absent = dir.filePath(QStringLiteral("absent"));
+  window->DescriptorPath = absent + QStringLiteral("/meridox_sec.ver");
+  dialogs.AnswerMessage(mrOk);
+  window->GetUpgrade->click();
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  ExpectBox(0,
+            DownloadError() + QStringLiteral(" (nie można utworzyć pliku w folderze %1: %2)")
+                                  .arg(absent, SystemErrorText(ENOENT)),
+            mtError);
+  EXPECT_EQ(server.Requests(), 0);
+  ExpectUsable(*window);
+}
+
 // A link in the program's folder that leads back into it is one more road to the program: the package
 // is refused and the old program still runs.
 TEST_F(UpgrWndTest, MemberReachingTheProgramThroughALinkIsRefused) {
@@ -362,24 +410,34 @@ TEST_F(UpgrWndTest, MemberReachingTheProgramThroughALinkIsRefused) {
 struct CutShortCase {
   const char *Label;
   std::function<TLoopbackServer::TRoute(const QByteArray &package)> Route;
+  const char *Reason; // after the package's path when it starts with a blank
 };
 
 void PrintTo(const CutShortCase &c, std::ostream *os) { *os << c.Label; }
 
 class UpgrWndCutShort : public UpgrWndTest, public testing::WithParamInterface<CutShortCase> {};
 
-// A transfer that ends early looks finished to the transfer itself; the package's checksum tells, and
-// the person is told of a failed download before any question.
+// A transfer that ends early looks finished to the transfer itself; the package tells, by its checksum
+// or, for the last 1 to 3 bytes that the checksum does not add, by its last member, and the person is
+// told of a failed download before any question.
 TEST_P(UpgrWndCutShort, DownloadIsAFailureAndNothingIsAsked) {
   Descriptor(Offer(newer));
+  const QByteArray image =
+      WithVersion(ReadFile(QStringLiteral(VERSION_PROBE)), PROJECT_MAJOR, PROJECT_MINOR + 1, 0, 9);
   server.Route(QStringLiteral("/upd/pkg.upg"),
-               GetParam().Route(PackageBytes(PROJECT_MAJOR, PROJECT_MINOR + 1)));
+               GetParam().Route(PackageWithALooseEnd({{QStringLiteral("meridox_sec"), image, true},
+                                                      {QStringLiteral("doc\\zmiany.txt"), "zmiany", true}})));
   const auto before = FolderState(Installed());
   auto window = MakeWindow();
   dialogs.AnswerMessage(mrOk);
   window->GetUpgrade->click();
   ASSERT_EQ(dialogs.Messages().size(), 1u);
-  ExpectBox(0, DownloadError() + QStringLiteral(" (Plik:%1 jest uszkodzony)").arg(DownloadedPackage()),
+  const QString reason = QString::fromUtf8(GetParam().Reason);
+  ExpectBox(0,
+            DownloadError() +
+                QStringLiteral(" (%1)").arg(reason.startsWith(u' ')
+                                                ? QStringLiteral("Plik:") + DownloadedPackage() + reason
+                                                : reason),
             mtError);
   EXPECT_EQ(FolderState(Installed()), before) << "the damaged package is deleted";
   EXPECT_EQ(RunProgram(Program()), built);
@@ -388,15 +446,28 @@ TEST_P(UpgrWndCutShort, DownloadIsAFailureAndNothingIsAsked) {
 
 INSTANTIATE_TEST_SUITE_P(
     Transfers, UpgrWndCutShort,
-    testing::Values(CutShortCase{"WithoutALength",
-                                 [](const QByteArray &package) {
-                                   return TLoopbackServer::TRoute{200, package.left(package.size() / 2), -1,
-                                                                  TLoopbackServer::NoLength};
-                                 }},
-                    CutShortCase{"WithAShorterLength",
-                                 [](const QByteArray &package) {
-                                   return TLoopbackServer::TRoute{200, package, -1, package.size() / 2};
-                                 }}),
+    testing::Values(
+        CutShortCase{"WithoutALength",
+                     [](const QByteArray &package) {
+                       return TLoopbackServer::TRoute{200, package.left(package.size() / 2), -1,
+                                                      TLoopbackServer::NoLength};
+                     },
+                     " jest uszkodzony"},
+        CutShortCase{"WithAShorterLength",
+                     [](const QByteArray &package) {
+                       return TLoopbackServer::TRoute{200, package, -1, package.size() / 2};
+                     },
+                     " jest uszkodzony"},
+        CutShortCase{"ByOneByte",
+                     [](const QByteArray &package) {
+                       return TLoopbackServer::TRoute{200, package, -1, package.size() - 1};
+                     },
+                     "Błąd podczas odczytu z archiwum"},
+        CutShortCase{"ByThreeBytes",
+                     [](const QByteArray &package) {
+                       return TLoopbackServer::TRoute{200, package.chopped(3), -1, TLoopbackServer::NoLength};
+                     },
+                     "Błąd podczas odczytu z archiwum"}),
     [](const testing::TestParamInfo<CutShortCase> &info) { return std::string(info.param.Label); });
 
 struct LimitCase {
@@ -430,27 +501,31 @@ TEST_P(UpgrWndLimits, EndTheDownloadWithTheirReason) {
   ExpectUsable(*window);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, UpgrWndLimits,
-                         testing::Values(LimitCase{"EndlessDescriptor",
-                                                   TLoopbackServer::TRoute{200, QByteArray(64 << 10, 'P'), -1,
-                                                                           TLoopbackServer::BodyLength, true},
-                                                   {},
-                                                   "plik na serwerze jest większy niż 1 MiB"},
-                                         LimitCase{"PackageDeclaringMoreThanAPackageMayHold",
-                                                   std::nullopt,
-                                                   {200, "AGZ1", -1, TMainWindow::MaxPackageBytes + 1},
-                                                   "plik na serwerze jest większy niż 1024 MiB"},
-                                         LimitCase{"SilentDescriptorServer",
-                                                   TLoopbackServer::TRoute{200, {}, TLoopbackServer::Silent},
-                                                   {},
-                                                   "serwer nie przysłał danych przez 1 s"},
-                                         LimitCase{"PackageStalledHalfWay",
-                                                   std::nullopt,
-                                                   {200, QByteArray(200000, 'x'), 5000},
-                                                   "serwer nie przysłał danych przez 1 s"}),
-                         [](const testing::TestParamInfo<LimitCase> &info) {
-                           return std::string(info.param.Label);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UpgrWndLimits,
+    testing::Values(LimitCase{"EndlessDescriptor",
+                              TLoopbackServer::TRoute{200, QByteArray(64 << 10, 'P'), -1,
+                                                      TLoopbackServer::BodyLength, true},
+                              {},
+                              "plik na serwerze jest większy niż 1 MiB"},
+                    LimitCase{"PackageDeclaringMoreThanAPackageMayHold",
+                              std::nullopt,
+                              {200, "AGZ1", -1, TMainWindow::MaxPackageBytes + 1},
+                              "plik na serwerze jest większy niż 1024 MiB"},
+                    LimitCase{"DescriptorRedirectedInALoop",
+                              TLoopbackServer::TRoute{
+                                  302, {}, -1, TLoopbackServer::BodyLength, false, "/upd/meridox_sec.ver"},
+                              {},
+                              "serwer przekierował pobieranie więcej niż 10 razy"},
+                    LimitCase{"SilentDescriptorServer",
+                              TLoopbackServer::TRoute{200, {}, TLoopbackServer::Silent},
+                              {},
+                              "serwer nie przysłał danych przez 1 s"},
+                    LimitCase{"PackageStalledHalfWay",
+                              std::nullopt,
+                              {200, QByteArray(200000, 'x'), 5000},
+                              "serwer nie przysłał danych przez 1 s"}),
+    [](const testing::TestParamInfo<LimitCase> &info) { return std::string(info.param.Label); });
 
 TEST_F(UpgrWndTest, ProgramWithoutAVersionBlockMakesTheCheckDoNothing) {
   QFile::remove(Program());
@@ -546,9 +621,9 @@ TEST_F(UpgrWndTest, SessionEndDuringAnInstallLetsItFinishWhole) {
   EXPECT_EQ(RunProgram(Program()), newer + QStringLiteral(".0.9"));
   EXPECT_EQ(RunProgram(Installed() + QStringLiteral("/meridox_sec.bak")), built);
   EXPECT_EQ(ReadFile(Installed() + QStringLiteral("/doc/zmiany.txt")), QByteArray("zmiany"));
-  EXPECT_EQ(
-      QDir(Installed()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-      (QStringList{QStringLiteral("doc"), QStringLiteral("meridox_sec"), QStringLiteral("meridox_sec.bak")}));
+  EXPECT_EQ(QDir(Installed()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            (QStringList{QStringLiteral(".upgrade.lock"), QStringLiteral("doc"),
+                         QStringLiteral("meridox_sec"), QStringLiteral("meridox_sec.bak")}));
 }
 
 TEST_F(UpgrWndTest, SessionEndOfTheIdleProgramEndsItCleanly) {

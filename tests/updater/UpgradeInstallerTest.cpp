@@ -1,7 +1,9 @@
 #include "UpgradeInstaller.h"
 #include "ArchDef.h"
 #include "Exceptions.h"
+#include "InstallLock.h"
 #include "UpdaterTestHelpers.h"
+#include "Upg.h"
 #include "UpgWriter.h"
 
 #include <QDir>
@@ -25,9 +27,11 @@ constexpr auto Executable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwn
 
 class UpgradeInstallerTest : public testing::Test {
 public:
+  // The program as an earlier install left it, with the folder's lock file.
   void SetUp() override {
     ASSERT_TRUE(QDir().mkpath(Installed()));
     Install(FakeImage(1, 4, "old program"));
+    const TInstallLock lock(Installed());
   }
   QString Installed() const { return dir.filePath(QStringLiteral("inst")); }
   QString Program() const { return Installed() + QStringLiteral("/meridox_sec"); }
@@ -123,11 +127,12 @@ TEST_F(UpgradeInstallerTest, NewerPackageReplacesTheProgramKeepsABackupAndExtrac
   std::vector<QString> names;
   for (const auto &[name, state] : FolderState(Installed()))
     names.push_back(name);
-  EXPECT_EQ(names, (std::vector<QString>{QStringLiteral("/Dokumenty \"nowe\""),
-                                         QStringLiteral("/Dokumenty \"nowe\"/zażółć gęślą jaźń 'ŁÓDŹ'.txt"),
-                                         QStringLiteral("/docs"), QStringLiteral("/docs/readme.txt"),
-                                         QStringLiteral("/meridox_sec"), QStringLiteral("/meridox_sec.bak"),
-                                         QStringLiteral("/notes.txt")}))
+  EXPECT_EQ(names,
+            (std::vector<QString>{QStringLiteral("/.upgrade.lock"), QStringLiteral("/Dokumenty \"nowe\""),
+                                  QStringLiteral("/Dokumenty \"nowe\"/zażółć gęślą jaźń 'ŁÓDŹ'.txt"),
+                                  QStringLiteral("/docs"), QStringLiteral("/docs/readme.txt"),
+                                  QStringLiteral("/meridox_sec"), QStringLiteral("/meridox_sec.bak"),
+                                  QStringLiteral("/notes.txt")}))
       << "no staging folder is left";
 }
 
@@ -148,7 +153,7 @@ TEST_F(UpgradeInstallerTest, BackupIsTheOldProgramFileItself) {
 TEST_F(UpgradeInstallerTest, PackageWithOnlyTheImageExtractsNothingFurther) {
   WriteFor(FakeImage(1, 5), {}, {});
   EXPECT_TRUE(Run());
-  EXPECT_EQ(FolderState(Installed()).size(), 2u);
+  EXPECT_EQ(FolderState(Installed()).size(), 3u) << "the program, its backup and the lock file";
 }
 
 struct VersionCase {
@@ -232,9 +237,12 @@ std::function<QString(const UpgradeInstallerTest &)> Says(const char *message) {
 constexpr qint64 TwoGiB = qint64(1) << 31;
 constexpr qint64 FourThousandMiB = qint64(4000) << 20;
 
-// However the package is broken, the error names it and the installed folder stays as it was.
+// However the package is broken, the error names it and the installed folder stays as it was, a
+// person's folder by a staging folder's name included.
 TEST_P(UpgradeBroken, IsRefusedAndNothingChangesOnDisk) {
   GetParam().Make(*this);
+  ASSERT_TRUE(QDir().mkpath(Installed() + QStringLiteral("/.upgrade-backup")));
+  ASSERT_TRUE(WriteTestFile(Installed() + QStringLiteral("/.upgrade-backup/meridox_sec"), "kept by hand"));
   const auto before = FolderState(Installed());
   EXPECT_EQ(ErrorOf(), GetParam().Message(*this));
   EXPECT_EQ(FolderState(Installed()), before);
@@ -373,7 +381,7 @@ INSTANTIATE_TEST_SUITE_P(
                              {{QStringLiteral("ok.txt"), "fine", true},
                               {QStringLiteral("big.bin"), NoiseBytes((3 << 19) + 100), true}});
                    },
-                   About("Błąd podczas dekompresji pliku: ", "big.bin")},
+                   Says(" Błąd podczas dekompresji pliku: big.bin")},
         BrokenCase{"ControlCharacterInAName",
                    [](auto &t) {
                      t.Write({}, {{QStringLiteral("ok.txt"), "fine", true},
@@ -394,7 +402,7 @@ INSTANTIATE_TEST_SUITE_P(
                      t.Write({}, {{QStringLiteral("ok.txt"), "fine", true},
                                   {QStringLiteral("notes.txt\\inner.txt"), "x", true}});
                    },
-                   About("Nie można utworzyć pliku: ", "notes.txt/inner.txt")}),
+                   About("Nie można utworzyć pliku: ", "notes.txt/inner.txt", SystemErrorText(ENOTDIR))}),
     [](const testing::TestParamInfo<BrokenCase> &info) { return std::string(info.param.Label); });
 
 struct RoadCase {
@@ -444,6 +452,8 @@ INSTANTIATE_TEST_SUITE_P(
                     RoadCase{"StagingFolderThroughALink", {{".", "self"}}, "self\\.upgrade-AbCdEf\\x"},
                     RoadCase{"LinkNamingTheProgram", {{"meridox_sec", "prog"}}, "prog"},
                     RoadCase{"LinkNamingTheBackup", {{"meridox_sec.bak", "previous"}}, "previous"},
+                    RoadCase{"LockFile", {}, ".upgrade.lock"},
+                    RoadCase{"LockFileThroughALinkToTheFolder", {{".", "self"}}, "self\\.upgrade.lock"},
                     RoadCase{"LinkThatIsTheProgram", {}, "meridox_sec", true},
                     RoadCase{"FileTheProgramLinkNames", {}, "meridox_sec-1.4", true}),
     [](const testing::TestParamInfo<RoadCase> &info) { return std::string(info.param.Label); });
@@ -665,10 +675,148 @@ TEST_F(UpgradeInstallerTest, StagingFolderOfAKilledInstallIsRemovedByTheNextRun)
   ASSERT_EQ(staging().size(), 1);
   EXPECT_EQ(ReadFile(Program()), old) << "nothing was put in place yet";
   ASSERT_TRUE(QDir().mkpath(Installed() + QStringLiteral("/.upgrade-kept")));
+  ASSERT_TRUE(QDir().mkpath(Installed() + QStringLiteral("/.upgrade-backup")));
+  ASSERT_TRUE(WriteTestFile(Installed() + QStringLiteral("/.upgrade-backup/meridox_sec"), "kept by hand"));
   WriteFor(FakeImage(1, 5, "small"), {}, {});
   EXPECT_TRUE(Run());
   EXPECT_EQ(ReadFile(Program()), FakeImage(1, 5, "small"));
-  EXPECT_EQ(staging(), QStringList{QStringLiteral(".upgrade-kept")}) << "a folder of another name stays";
+  EXPECT_EQ(staging(), (QStringList{QStringLiteral(".upgrade-backup"), QStringLiteral(".upgrade-kept")}))
+      << "folders the updater did not make stay";
+  EXPECT_EQ(ReadFile(Installed() + QStringLiteral("/.upgrade-backup/meridox_sec")),
+            QByteArray("kept by hand"));
+}
+
+struct OwnBackupCase {
+  const char *Label;
+  const char *Named; // what the window names: the backup itself or a link to it
+};
+
+void PrintTo(const OwnBackupCase &c, std::ostream *os) { *os << c.Label; }
+
+class UpgradeOwnBackup : public UpgradeInstallerTest, public testing::WithParamInterface<OwnBackupCase> {};
+
+// A program that is "meridox_sec.bak" (a rollback made by hand) would be its own backup, and the old build
+// would be lost: it is refused before anything is staged.
+TEST_P(UpgradeOwnBackup, IsRefusedAndNothingChanges) {
+  const QString backup = Installed() + QStringLiteral("/meridox_sec.bak");
+  ASSERT_TRUE(QFile::rename(Program(), backup));
+  const QString named = Installed() + u'/' + QString::fromUtf8(GetParam().Named);
+  if (named != backup) {
+    ASSERT_TRUE(QFile::link(QStringLiteral("meridox_sec.bak"), named));
+  }
+  WriteFor(FakeImage(1, 5, "new program"));
+  const auto before = FolderState(Installed());
+  TUpgradeInstaller installer(named, PackagePath());
+  installer.OnConfirmNotNewer = [] { return true; };
+  try {
+    installer.Execute(ReadFile(named));
+    ADD_FAILURE() << "installed over its own backup";
+  } catch (const Exception &e) {
+    EXPECT_EQ(
+        e.Message(),
+        QStringLiteral("Upgrade nie może zostać przeprowadzony. Wskazany program jest kopią zapasową: ") +
+            backup);
+  }
+  EXPECT_EQ(FolderState(Installed()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, UpgradeOwnBackup,
+                         testing::Values(OwnBackupCase{"TheBackupItself", "meridox_sec.bak"},
+                                         OwnBackupCase{"ALinkToTheBackup", "meridox_sec"}),
+                         [](const testing::TestParamInfo<OwnBackupCase> &info) {
+                           return std::string(info.param.Label);
+                         });
+
+class UpgradeCutShort : public UpgradeInstallerTest, public testing::WithParamInterface<bool> {};
+
+// A package cut by 1 to 3 bytes keeps its checksum (whole dwords only are added), yet is found broken
+// before the question is asked, with nothing staged.
+TEST_P(UpgradeCutShort, IsRefusedBeforeTheQuestion) {
+  const QByteArray whole =
+      PackageWithALooseEnd({{QStringLiteral("meridox_sec"), FakeImage(1, 4), true},
+                            {QStringLiteral("docs\\readme.txt"), NoiseBytes(5000), GetParam()}});
+  const auto before = FolderState(Installed());
+  for (int cut = 1; cut <= 3; ++cut) {
+    SCOPED_TRACE(cut);
+    ASSERT_TRUE(WriteTestFile(PackagePath(), whole.left(whole.size() - cut)));
+    TUpgradeArchiver checksummed;
+    ASSERT_NO_THROW(checksummed.Open(PackagePath(), true)) << "the checksum still matches";
+    questions = 0;
+    EXPECT_EQ(ErrorOf(), GetParam() ? QStringLiteral("Błąd podczas odczytu z archiwum")
+                                    : QStringLiteral("Błąd w pliku archiwum"));
+    EXPECT_EQ(questions, 0);
+    EXPECT_EQ(FolderState(Installed()), before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(LastMembers, UpgradeCutShort, testing::Bool(),
+                         [](const testing::TestParamInfo<bool> &info) {
+                           return std::string(info.param ? "Compressed" : "Stored");
+                         });
+
+// While one install runs, a second one into the same folder is refused and changes nothing; the first
+// puts its whole package in place.
+TEST_F(UpgradeInstallerTest, SecondInstallWhileOneRunsIsRefused) {
+  const QByteArray first = FakeImage(1, 5, "first package");
+  WriteFor(first, With([](auto &d) { d.ZeroMemberEntry = 1, d.ZeroMemberLength = 200 << 20; }),
+           {{QStringLiteral("big.bin"), {}, true}});
+  const QString firstPackage = dir.filePath(QStringLiteral("first.upg"));
+  ASSERT_TRUE(QFile::rename(PackagePath(), firstPackage));
+  WriteFor(FakeImage(1, 6, "second package"), {}, {{QStringLiteral("second.txt"), "second", true}});
+  const QByteArray old = ReadFile(Program());
+  QProcess probe;
+  probe.start(QStringLiteral(INSTALL_PROBE), {Program(), firstPackage});
+  ASSERT_TRUE(probe.waitForStarted());
+  // The first install holds the folder once it writes its staged files.
+  const auto staging = [this] {
+    return QDir(Installed()).entryList({QStringLiteral(".upgrade-*")}, QDir::Dirs | QDir::Hidden);
+  };
+  for (int i = 0; i < 60000 && probe.state() == QProcess::Running && staging().isEmpty(); ++i)
+    QThread::msleep(1);
+  ASSERT_EQ(probe.state(), QProcess::Running) << "the first install ended before the second began";
+  EXPECT_EQ(ErrorOf(), QStringLiteral("Upgrade programu w folderze %1 jest już przeprowadzany. Spróbuj "
+                                      "ponownie, gdy się zakończy.")
+                           .arg(Installed()));
+  EXPECT_EQ(questions, 0);
+  ASSERT_TRUE(probe.waitForFinished(60000));
+  EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardOutput().toStdString();
+  EXPECT_EQ(ReadFile(Program()), first);
+  EXPECT_EQ(ReadFile(Installed() + QStringLiteral("/meridox_sec.bak")), old);
+  EXPECT_EQ(QFileInfo(Installed() + QStringLiteral("/big.bin")).size(), 200 << 20);
+  EXPECT_FALSE(QFileInfo::exists(Installed() + QStringLiteral("/second.txt")));
+}
+
+// The program the caller read is the one replaced: another install may have put a new one in place
+// since, and comparing against the stale image would keep the wrong build as the backup.
+TEST_F(UpgradeInstallerTest, ProgramChangedSinceItWasReadIsRefused) {
+  const QByteArray stale = FakeImage(1, 3, "read before another install");
+  WriteFor(FakeImage(1, 5));
+  const auto before = FolderState(Installed());
+  TUpgradeInstaller installer(Program(), PackagePath());
+  try {
+    installer.Execute(stale);
+    ADD_FAILURE() << "installed over a program it did not read";
+  } catch (const Exception &e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("Program %1 zmienił się od chwili jego odczytania. Przeprowadź "
+                                          "upgrade ponownie.")
+                               .arg(Program()));
+  }
+  EXPECT_EQ(FolderState(Installed()), before);
+}
+
+// A further file that replaces a dangling link gets the permissions of a new file: a link has none of
+// its own to pass on.
+TEST_F(UpgradeInstallerTest, FileReplacingADanglingLinkGetsTheModeOfANewFile) {
+  ASSERT_TRUE(
+      QFile::link(dir.filePath(QStringLiteral("nowhere")), Installed() + QStringLiteral("/notes.txt")));
+  WriteFor(FakeImage(1, 5), {},
+           {{QStringLiteral("notes.txt"), "notes", true}, {QStringLiteral("fresh.txt"), "fresh", true}});
+  EXPECT_TRUE(Run());
+  const QFileInfo notes(Installed() + QStringLiteral("/notes.txt"));
+  EXPECT_FALSE(notes.isSymLink());
+  EXPECT_EQ(ReadFile(notes.filePath()), QByteArray("notes"));
+  EXPECT_EQ(notes.permissions(), QFile::permissions(Installed() + QStringLiteral("/fresh.txt")));
+  EXPECT_TRUE(notes.permissions() & QFile::ReadOwner);
 }
 
 TEST_F(UpgradeInstallerTest, UnreadableProgramIsReportedByTheCaller) {
