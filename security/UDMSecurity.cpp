@@ -349,14 +349,13 @@ int TDMSecurity::GetSchemaVersion() {
   }
 }
 
-QList<TIBScript *> TDMSecurity::ReachedScripts() {
+QList<TIBScript *> TDMSecurity::ReachedScripts(const TSchemaCatalog &catalog) {
   const int version = GetSchemaVersion();
   if (version < 1)
     return {};
   TIBScript *const updates[] = {UpdateToVer2, UpdateToVer3, UpdateToVer4};
   // A database laid by the version 1 script holds each of its procedures from its first step on; an
   // older one came to version 1 through the first upgrade.
-  const TSchemaCatalog catalog(Database);
   bool laidWhole = true;
   for (const QString &object : TSchemaSteps::Created(*DBScript))
     laidWhole = laidWhole && (!object.startsWith(QStringLiteral("PROCEDURE ")) || catalog.Has(object));
@@ -367,12 +366,12 @@ QList<TIBScript *> TDMSecurity::ReachedScripts() {
 }
 
 QStringList TDMSecurity::SchemaGaps() {
-  if (!TSchemaCatalog(Database).Has(QStringLiteral("ROW CONFIG")))
+  const TSchemaCatalog catalog(Database);
+  if (!catalog.Has(QStringLiteral("ROW CONFIG")))
     return {QStringLiteral("INSERT INTO CONFIG")};
-  TSchemaSteps steps(Database);
   QStringList gaps;
-  for (TIBScript *script : ReachedScripts())
-    gaps += steps.Missing(*script);
+  for (TIBScript *script : ReachedScripts(catalog))
+    gaps += TSchemaSteps::Missing(*script, catalog);
   return gaps;
 }
 
@@ -418,8 +417,9 @@ void TDMSecurity::UpgradeSchema() {
     for (int n = 1; n <= SecuritySchema::kLatestVersion; ++n)
       if (GetSchemaVersion() < n)
         steps.Upgrade(*scripts[n - 1]);
-    for (TIBScript *script : ReachedScripts())
-      if (!steps.Missing(*script).isEmpty())
+    const TSchemaCatalog catalog(Database);
+    for (TIBScript *script : ReachedScripts(catalog))
+      if (!TSchemaSteps::Missing(*script, catalog).isEmpty())
         steps.Complete(*script);
   } catch (Exception &error) {
     if (dynamic_cast<EAbort *>(&error))
@@ -428,7 +428,7 @@ void TDMSecurity::UpgradeSchema() {
     throw;
   }
   const QStringList gaps = SchemaGaps();
-  if (!gaps.isEmpty() || GetSchemaVersion() != SecuritySchema::kLatestVersion)
+  if (!gaps.isEmpty() || GetSchemaVersion() < SecuritySchema::kLatestVersion)
     throw Exception(incomplete.arg(Database->DatabaseName()) + QString::fromUtf8("\nBrakuje: ") +
                     (gaps.isEmpty()
                          ? QStringLiteral("UPDATE CONFIG SET VER=%1").arg(SecuritySchema::kLatestVersion)

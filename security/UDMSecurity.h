@@ -19,6 +19,7 @@ class TIBScript;
 class TIBStoredProc;
 class TIBTransaction;
 class TIBUpdateSQL;
+class TSchemaCatalog;
 
 // The security data module: the connection to the security database, its schema scripts, the
 // password policy row and the users list.
@@ -113,7 +114,7 @@ private:
   void ReplaceIncompleteDatabase(const QString &SysdbaPassword, const EIBError &exists);
   bool CreationWasCut();
   // The scripts whose work the database must hold at the version it has.
-  QList<TIBScript *> ReachedScripts();
+  QList<TIBScript *> ReachedScripts(const TSchemaCatalog &catalog);
   void CommitUsersChange();
   void RefuseUnseenChange();
   [[noreturn]] void RefuseLockedRow(const QString &userName, const Exception &error);

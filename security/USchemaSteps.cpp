@@ -153,8 +153,7 @@ void TSchemaSteps::Upgrade(TIBScript &script) { Run(script, false); }
 
 void TSchemaSteps::Complete(TIBScript &script) { Run(script, true); }
 
-QStringList TSchemaSteps::Missing(const TIBScript &script) const {
-  const TSchemaCatalog catalog(FDatabase);
+QStringList TSchemaSteps::Missing(const TIBScript &script, const TSchemaCatalog &catalog) {
   QStringList missing;
   for (const TIBScriptStatement &statement : script.Statements()) {
     const TSchemaEffect effect = SchemaEffectOf(statement.Text);

@@ -58,7 +58,7 @@ public:
   // A script whose version the database has reached: only what the database lacks is laid; no DML.
   void Complete(TIBScript &script);
   // The statements of the script whose effect the database lacks, by their first line.
-  QStringList Missing(const TIBScript &script) const;
+  static QStringList Missing(const TIBScript &script, const TSchemaCatalog &catalog);
   // The domains, tables, columns, keys, procedures and triggers the script creates.
   static QStringList Created(const TIBScript &script);
 
