@@ -5,6 +5,7 @@
 #include "Exceptions.h"
 #include "Fields.h"
 #include "IBDatabase.h"
+#include "IBError.h"
 #include "IBQuery.h"
 #include "IBSQL.h"
 #include "IBScript.h"
@@ -12,6 +13,7 @@
 #include "IBTransaction.h"
 #include "IBUpdateSQL.h"
 #include "IBValues.h"
+#include "USchemaSteps.h"
 #include "USecuritySchema.h"
 #include "UServerErrors.h"
 #include "Win1250.h"
@@ -250,7 +252,16 @@ bool TDMSecurity::Connect(const QString &Server, const QString &UserName, const 
   }
   if (Application())
     Application()->ProcessMessages();
-  UpgradeSchema();
+  try {
+    UpgradeSchema();
+  } catch (...) {
+    // A database whose schema is not whole is not worked on.
+    try {
+      Database->Close();
+    } catch (const Exception &) {
+    }
+    throw;
+  }
   config->Open();
   users->Open();
   return true;
@@ -261,26 +272,167 @@ void TDMSecurity::CreateSecurityDatabase(const QString &Server, const QString &S
   // The password goes into a string literal of the statement: its quotes are doubled.
   QString quoted = SysdbaPassword;
   quoted.replace(u'\'', QStringLiteral("''"));
-  Database->Params().SetText(QStringLiteral(" USER 'SYSDBA' PASSWORD '") + quoted +
-                             QStringLiteral("' PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1250"));
+  const QString createParams = QStringLiteral(" USER 'SYSDBA' PASSWORD '") + quoted +
+                               QStringLiteral("' PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1250");
+  Database->Params().SetText(createParams);
   Database->SetDatabaseName(Server + u':' + SecurityAlias);
-  Database->CreateDatabase();
-  DBScript->ExecuteScript();
+  try {
+    Database->CreateDatabase();
+  } catch (const EIBError &error) {
+    if (!error.HasCode(isc_io_create_err))
+      throw;
+    ReplaceIncompleteDatabase(SysdbaPassword, error);
+    Database->Params().SetText(createParams);
+    Database->CreateDatabase();
+  }
+  try {
+    TSchemaSteps(Database).Upgrade(*DBScript);
+  } catch (Exception &error) {
+    error.SetMessage(QString::fromUtf8("Nie udało się utworzyć schematu nowej bazy danych %1. Przy następnym "
+                                       "„Połącz” program spróbuje go uzupełnić.\n\n")
+                         .arg(Database->DatabaseName()) +
+                     error.Message());
+    throw;
+  }
+}
+
+// The file is there already: a database whose creation or upgrade was cut short may be replaced after a
+// question that says what it holds; a whole one is left as it is.
+void TDMSecurity::ReplaceIncompleteDatabase(const QString &SysdbaPassword, const EIBError &exists) {
+  const QString name = Database->DatabaseName();
+  Database->Params().SetText(QStringLiteral("user_name=SYSDBA\nlc_ctype=WIN1250"));
+  Database->Params().SetValues(QStringLiteral("password"), SysdbaPassword);
+  try {
+    Database->Open();
+  } catch (const Exception &error) {
+    throw Exception(QString::fromUtf8("Baza danych %1 już istnieje, ale nie można jej otworzyć, więc nie "
+                                      "została zastąpiona nową.\n\n")
+                        .arg(name) +
+                    exists.Message() + QStringLiteral("\n\n") + error.Message());
+  }
+  const QStringList gaps = SchemaGaps();
+  const qint64 usersRows = TSchemaCatalog(Database).UsersRows();
+  if (gaps.isEmpty()) {
+    Database->Close();
+    throw Exception(QString::fromUtf8("Baza danych %1 już istnieje i jest kompletna; nie została zastąpiona "
+                                      "nową. Aby z niej korzystać, użyj „Połącz”.\n\n")
+                        .arg(name) +
+                    exists.Message());
+  }
+  const QString holds =
+      usersRows > 0 ? QString::fromUtf8("Zawiera wiersze użytkowników (%1): zostaną utracone razem z nią.")
+                          .arg(usersRows)
+                    : QString::fromUtf8("Nie zawiera wierszy użytkowników.");
+  if (MessageBox(QString::fromUtf8("Baza danych %1 już istnieje, ale nie jest kompletna: jej tworzenie lub "
+                                   "aktualizacja zostały przerwane.\n")
+                         .arg(name) +
+                     holds + u'\n' +
+                     QString::fromUtf8("„Połącz” spróbuje ją uzupełnić. Czy zamiast tego usunąć ją i "
+                                       "utworzyć nową, pustą bazę?"),
+                 QStringLiteral("Baza niekompletna"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != mrYes) {
+    Database->Close();
+    Abort();
+  }
+  Database->DropDatabase();
 }
 
 int TDMSecurity::GetSchemaVersion() {
+  // A request prepared earlier keeps running the procedure as it was then, and holds it in use: the
+  // schema steps may lay or alter it in between.
+  procGET_VERSION->Unprepare();
   try {
-    return ExecIntProc(procGET_VERSION, QStringLiteral("VER"));
+    const int version = ExecIntProc(procGET_VERSION, QStringLiteral("VER"));
+    procGET_VERSION->Unprepare();
+    return version;
   } catch (const Exception &) {
     return 0;
   }
 }
 
+QList<TIBScript *> TDMSecurity::ReachedScripts(const TSchemaCatalog &catalog) {
+  const int version = GetSchemaVersion();
+  if (version < 1)
+    return {};
+  TIBScript *const updates[] = {UpdateToVer2, UpdateToVer3, UpdateToVer4};
+  // A database laid by the version 1 script holds each of its procedures from its first step on; an
+  // older one came to version 1 through the first upgrade.
+  bool laidWhole = true;
+  for (const QString &object : TSchemaSteps::Created(*DBScript))
+    laidWhole = laidWhole && (!object.startsWith(QStringLiteral("PROCEDURE ")) || catalog.Has(object));
+  QList<TIBScript *> reached{laidWhole ? DBScript : UpdateToVer1};
+  for (int n = 2; n <= std::min(version, SecuritySchema::kLatestVersion); ++n)
+    reached.append(updates[n - 2]);
+  return reached;
+}
+
+QStringList TDMSecurity::SchemaGaps() {
+  const TSchemaCatalog catalog(Database);
+  if (!catalog.Has(QStringLiteral("ROW CONFIG")))
+    return {QStringLiteral("INSERT INTO CONFIG")};
+  QStringList gaps;
+  for (TIBScript *script : ReachedScripts(catalog))
+    gaps += TSchemaSteps::Missing(*script, catalog);
+  return gaps;
+}
+
+// Whether creation was cut before the policy row, which it writes with its last step, so that it is
+// to be finished; raises when the database holds what the program did not lay there.
+bool TDMSecurity::CreationWasCut() {
+  const TSchemaCatalog catalog(Database);
+  if (catalog.Has(QStringLiteral("ROW CONFIG")))
+    return false;
+  const QStringList ours = TSchemaSteps::Created(*DBScript);
+  QStringList strangers;
+  for (const QString &object : catalog.OwnObjects())
+    if (!ours.contains(object))
+      strangers.append(object);
+  const QString name = Database->DatabaseName();
+  if (!strangers.isEmpty())
+    throw Exception(
+        QString::fromUtf8("Baza danych %1 nie jest bazą użytkowników: nie ma w niej wiersza zasad "
+                          "haseł (CONFIG), a zawiera obiekty, których ten program nie tworzy: %2.\n"
+                          "Program jej nie zmienia; sprawdź wpis meridox_sec w pliku aliases.conf.")
+            .arg(name, strangers.mid(0, 5).join(QStringLiteral(", "))));
+  if (catalog.UsersRows() > 0)
+    throw Exception(
+        QString::fromUtf8("Baza danych %1 nie ma wiersza zasad haseł (CONFIG), choć zawiera wiersze "
+                          "użytkowników (%2). Program jej nie uzupełnia, by nie narazić tych danych; "
+                          "wiersz CONFIG trzeba przywrócić z kopii zapasowej.")
+            .arg(name)
+            .arg(catalog.UsersRows()));
+  return true;
+}
+
 void TDMSecurity::UpgradeSchema() {
-  TIBScript *const scripts[] = {UpdateToVer1, UpdateToVer2, UpdateToVer3, UpdateToVer4};
-  for (int n = 1; n <= SecuritySchema::kLatestVersion; ++n)
-    if (GetSchemaVersion() < n)
-      scripts[n - 1]->ExecuteScript();
+  const QString incomplete = QString::fromUtf8(
+      "Baza danych %1 nie jest kompletna: jej tworzenie lub aktualizacja zostały przerwane, a program nie "
+      "zdołał jej uzupełnić.\nSprawdź połączenie z serwerem i użyj „Połącz” ponownie albo zaloguj się jako "
+      "SYSDBA i zastąp ją nową bazą przyciskiem „Utwórz nową bazę”.");
+  TSchemaSteps steps(Database);
+  const bool creationWasCut = CreationWasCut();
+  try {
+    if (creationWasCut)
+      steps.Upgrade(*DBScript);
+    TIBScript *const scripts[] = {UpdateToVer1, UpdateToVer2, UpdateToVer3, UpdateToVer4};
+    for (int n = 1; n <= SecuritySchema::kLatestVersion; ++n)
+      if (GetSchemaVersion() < n)
+        steps.Upgrade(*scripts[n - 1]);
+    const TSchemaCatalog catalog(Database);
+    for (TIBScript *script : ReachedScripts(catalog))
+      if (!TSchemaSteps::Missing(*script, catalog).isEmpty())
+        steps.Complete(*script);
+  } catch (Exception &error) {
+    if (dynamic_cast<EAbort *>(&error))
+      throw;
+    error.SetMessage(incomplete.arg(Database->DatabaseName()) + QStringLiteral("\n\n") + error.Message());
+    throw;
+  }
+  const QStringList gaps = SchemaGaps();
+  if (!gaps.isEmpty() || GetSchemaVersion() < SecuritySchema::kLatestVersion)
+    throw Exception(incomplete.arg(Database->DatabaseName()) + QString::fromUtf8("\nBrakuje: ") +
+                    (gaps.isEmpty()
+                         ? QStringLiteral("UPDATE CONFIG SET VER=%1").arg(SecuritySchema::kLatestVersion)
+                         : gaps.mid(0, 5).join(QStringLiteral("; "))));
   if (Transaction->Active())
     Transaction->CommitRetaining();
 }

@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <functional>
 
+class EIBError;
 class Exception;
 class TDataSet;
 class TField;
@@ -18,6 +19,7 @@ class TIBScript;
 class TIBStoredProc;
 class TIBTransaction;
 class TIBUpdateSQL;
+class TSchemaCatalog;
 
 // The security data module: the connection to the security database, its schema scripts, the
 // password policy row and the users list.
@@ -66,12 +68,17 @@ public:
   // the policy row and the users list. A login without admin rights is told so and disconnected:
   // the result is then false. Connection errors raise.
   bool Connect(const QString &Server, const QString &UserName, const QString &Password);
-  // Creates Server:"meridox_sec" as SYSDBA and lays schema version 1 on it.
+  // Creates Server:"meridox_sec" as SYSDBA and lays schema version 1 on it. A database already there
+  // whose schema is not whole is replaced after a question; a whole one is not.
   void CreateSecurityDatabase(const QString &Server, const QString &SysdbaPassword);
 
   // 0 for a database older than version 1.
   int GetSchemaVersion();
+  // Finishes a creation or an upgrade that was cut short, brings the schema to the latest version and
+  // checks that it is whole (objects and grants); raises, in Polish, what it cannot finish.
   void UpgradeSchema();
+  // What the schema lacks for the version it has, by the first line of each missing statement.
+  QStringList SchemaGaps();
 
   // True when the password meets the policy; otherwise tells the user the first rule it breaks.
   bool CheckPassword(const QString &Password);
@@ -104,6 +111,10 @@ private:
   TIBStoredProc *NewProc(const QString &name);
   TIBScript *NewScript(const QString &text);
   int ExecIntProc(TIBStoredProc *proc, const QString &output);
+  void ReplaceIncompleteDatabase(const QString &SysdbaPassword, const EIBError &exists);
+  bool CreationWasCut();
+  // The scripts whose work the database must hold at the version it has.
+  QList<TIBScript *> ReachedScripts(const TSchemaCatalog &catalog);
   void CommitUsersChange();
   void RefuseUnseenChange();
   [[noreturn]] void RefuseLockedRow(const QString &userName, const Exception &error);

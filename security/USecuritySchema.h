@@ -3,8 +3,9 @@
 #include <QString>
 
 // The SQL of the security database: the script that lays version 1 on an empty database, and the
-// scripts that bring a database from version n-1 to n. They run through the script runner, which
-// understands SET TERM and COMMIT WORK and commits after each DDL statement.
+// scripts that bring a database from version n-1 to n. They are split into statements by the script
+// runner (SET TERM understood) and run by TSchemaSteps, which skips what a run cut short already laid
+// and commits the version last.
 namespace SecuritySchema {
 
 constexpr int kLatestVersion = 4;
