@@ -127,6 +127,8 @@ TwoxRecord *TwoxCommon::AppendRecord(std::unique_ptr<TwoxRecord> record) {
   if (FEnableVersioning)
     record->UpdateStatus = mtusInserted;
   TwoxRecord *result = record.get();
+  FLastAppendReusedID = !FFreeIds.empty();
+  FDataModifiedBeforeAppend = FDataModified;
   if (FFreeIds.empty()) {
     record->RecordID = FNextRecordID++;
     FRecords.PushBack(std::move(record));
@@ -138,6 +140,21 @@ TwoxRecord *TwoxCommon::AppendRecord(std::unique_ptr<TwoxRecord> record) {
   }
   FDataModified = true;
   return result;
+}
+
+void TwoxCommon::WithdrawAppended(TwoxRecord *record) {
+  TwoxStoreLock lock(*this);
+  const int id = record->RecordID;
+  if (Record(id) != record)
+    return;
+  if (!FLastAppendReusedID && id == FNextRecordID - 1 && id == FRecords.Size() - 1) {
+    FRecords.PopBack();
+    --FNextRecordID;
+  } else {
+    FRecords.Set(id, nullptr);
+    FFreeIds.push_back(id);
+  }
+  FDataModified = FDataModifiedBeforeAppend;
 }
 
 void TwoxCommon::DeleteRecord(int recordId) {

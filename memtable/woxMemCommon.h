@@ -78,6 +78,10 @@ public:
   std::unique_ptr<TwoxRecord> AllocRecordFor(const TwoxRecord &source) const;
   // Takes the record into the store, giving it its ids; returns it.
   TwoxRecord *AppendRecord(std::unique_ptr<TwoxRecord> record);
+  // Takes back and frees the record that the last AppendRecord stored (a post that failed after it):
+  // its record id goes back where it came from. Its unique id stays used, so that nothing taken of it
+  // can match a later record.
+  void WithdrawAppended(TwoxRecord *record);
   void DeleteRecord(int recordId);
   void Empty();
   // Takes every record out, leaving the store as Empty does; RestoreContent puts them back.
@@ -165,6 +169,11 @@ public:
   bool Updating() const { return FUpdating; }
   void SetUpdating(bool value) { FUpdating = value; }
 
+  // The event (OnFilterIndex, OnFilterRecord) that a table of the store runs on a record now, or
+  // nullptr: its caller holds records and positions that a change of the store would pull away.
+  const char *RunningHandler() const { return FRunningHandler; }
+  void SetRunningHandler(const char *value) { FRunningHandler = value; }
+
 private:
   void NewTableID();
   int VarOffset(const char *data, int varIndex) const;
@@ -193,6 +202,10 @@ private:
   int FTransactionLevel = 0;
   std::vector<TDataSet *> FAttached;
   bool FUpdating = false;
+  const char *FRunningHandler = nullptr;
+  // What the last AppendRecord changed, for WithdrawAppended.
+  bool FLastAppendReusedID = false;
+  bool FDataModifiedBeforeAppend = false;
 };
 
 // Holds the store's lock for a scope.

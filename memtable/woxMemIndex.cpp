@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include <QStringList>
 
@@ -233,14 +234,13 @@ void TwoxIndex::Materialise(const TwoxRecord *leaveOut) {
       FRecords.push_back(record);
 }
 
-void TwoxIndex::Rebuild() {
+TwoxIndex::TwoxList TwoxIndex::Collect() {
   TwoxCommon &store = FHost.IndexStore();
-  TwoxStoreLock lock(store);
-  Clear();
+  TwoxList list;
   // The row-order index mirrors the store until a record is missing from it.
   bool mirror = FRowOrder;
   if (!mirror)
-    FRecords.reserve(std::size_t(store.RecordCount()));
+    list.Records.reserve(std::size_t(store.RecordCount()));
   for (int id = 0; id < store.RecordSlotCount(); ++id) {
     TwoxRecord *record = store.Record(id);
     const bool take = record && !(store.EnableVersioning() && record->UpdateStatus == mtusDeleted) &&
@@ -248,18 +248,66 @@ void TwoxIndex::Rebuild() {
     if (mirror && !take) {
       // The records before this one were all taken.
       mirror = false;
-      FRecords.reserve(std::size_t(store.RecordCount()));
+      list.Records.reserve(std::size_t(store.RecordCount()));
       for (int before = 0; before < id; ++before)
-        FRecords.push_back(store.Record(before));
+        list.Records.push_back(store.Record(before));
     } else if (take && !mirror) {
-      FRecords.push_back(record);
+      list.Records.push_back(record);
     }
   }
   if (mirror)
-    FMirrored = &store;
-  FOrdered = false;
-  if (FHost.IndexActive())
-    Sort();
+    list.Mirrored = &store;
+  return list;
+}
+
+TwoxIndex::TwoxList TwoxIndex::Exchange(TwoxList list) {
+  Settle();
+  TwoxList previous{std::move(FRecords), FMirrored, FOrdered};
+  FRecords = std::move(list.Records);
+  FMirrored = list.Mirrored;
+  FOrdered = list.Ordered;
+  FCheckedRecord = nullptr;
+  return previous;
+}
+
+void TwoxIndex::GiveBack(TwoxList list) {
+  Exchange(std::move(list));
+  const TwoxCommon &store = FHost.IndexStore();
+  if (FMirrored) {
+    if (store.RecordCount() != store.RecordSlotCount())
+      Materialise();
+    return;
+  }
+  std::unordered_set<const TwoxRecord *> held;
+  held.reserve(std::size_t(store.RecordCount()));
+  for (int id = 0; id < store.RecordSlotCount(); ++id)
+    if (const TwoxRecord *record = store.Record(id))
+      held.insert(record);
+  std::erase_if(FRecords, [&](const TwoxRecord *record) { return !held.contains(record); });
+}
+
+void TwoxIndex::RebuildTogether(const std::vector<TwoxIndex *> &indexes) {
+  if (indexes.empty())
+    return;
+  TwoxStoreLock lock(indexes.front()->FHost.IndexStore());
+  // The new lists are made aside, while the old ones still serve whatever the handler reads.
+  std::vector<TwoxList> lists;
+  lists.reserve(indexes.size());
+  for (TwoxIndex *index : indexes)
+    lists.push_back(index->Collect());
+  std::size_t installed = 0;
+  try {
+    for (; installed < indexes.size(); ++installed) {
+      TwoxIndex &index = *indexes[installed];
+      lists[installed] = index.Exchange(std::move(lists[installed]));
+      if (index.FHost.IndexActive())
+        index.Sort();
+    }
+  } catch (...) {
+    for (std::size_t i = 0; i <= installed && i < indexes.size(); ++i)
+      indexes[i]->GiveBack(std::move(lists[i]));
+    throw;
+  }
 }
 
 // ---------------------------------------------------------------- searching
@@ -495,27 +543,49 @@ void TwoxIndex::Settle() const {
   FPending.clear();
 }
 
-void TwoxIndex::RecordDeleted(const TwoxRecord *record) {
+void TwoxIndex::RecordDeleted(int position) {
   Settle();
   Materialise();
-  const int position = PositionOf(*record);
   if (position >= 0)
     FRecords.erase(FRecords.begin() + position);
 }
 
-void TwoxIndex::RecordChanged(TwoxRecord *record) {
+void TwoxIndex::Forget(const TwoxRecord *record) {
+  Settle();
+  if (FCheckedRecord == record)
+    FCheckedRecord = nullptr;
+  if (FMirrored) {
+    Materialise(record);
+    return;
+  }
+  if (const auto at = std::find(FRecords.begin(), FRecords.end(), record); at != FRecords.end())
+    FRecords.erase(at);
+}
+
+TwoxIndex::TwoxMove TwoxIndex::PlanChange(const TwoxRecord &record, const TwoxRecord &candidate) {
+  if (FRowOrder || !Maintained())
+    return {};
+  Settle();
+  const int from = PositionOf(record);
+  if (from < 0 || !FOrdered)
+    return {from, from};
+  // The list still holds the record under its old key, which sorts on the same side of the new key
+  // as its neighbours do: the search passes over it as if it were not there.
+  const int at = InsertPosition(candidate);
+  return {from, at > from ? at - 1 : at};
+}
+
+void TwoxIndex::ApplyChange(TwoxRecord *record, TwoxMove move) {
   if (FRowOrder)
     return;
-  Settle();
   if (!Maintained()) {
     FOrdered = false;
     return;
   }
-  const int position = PositionOf(*record);
-  if (position < 0)
+  if (move.From < 0 || move.From == move.To)
     return;
-  FRecords.erase(FRecords.begin() + position);
-  FRecords.insert(FRecords.begin() + (FOrdered ? InsertPosition(*record) : position), record);
+  FRecords.erase(FRecords.begin() + move.From);
+  FRecords.insert(FRecords.begin() + move.To, record);
 }
 
 void TwoxIndex::CheckUnique(const TwoxRecord &candidate, const TwoxRecord *self) {
@@ -598,7 +668,4 @@ std::vector<TwoxIndex *> TwoxIndexes::All() const {
   return all;
 }
 
-void TwoxIndexes::RebuildAll() {
-  for (TwoxIndex *index : All())
-    index->Rebuild();
-}
+void TwoxIndexes::RebuildAll() { TwoxIndex::RebuildTogether(All()); }

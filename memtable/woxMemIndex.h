@@ -71,8 +71,12 @@ public:
   int CompareRecords(const TwoxRecord &key, const TwoxRecord &record, const TwoxFieldList *fields = nullptr,
                      bool totalOrder = false, bool withoutDescending = false) const;
   void Sort();
-  // Clears and refills the list from the store, sorting it when the table is active.
-  void Rebuild();
+  // Refills the list from the store, sorting it when the table is active. All or nothing: when
+  // OnFilterIndex or the sort raises, the index keeps the list it had.
+  void Rebuild() { RebuildTogether({this}); }
+  // Rebuilds the indexes all or none: when one raises, every one keeps the list it had (less the
+  // records the store has dropped since, as a rollback or a failed load does).
+  static void RebuildTogether(const std::vector<TwoxIndex *> &indexes);
   void Clear();
 
   // Position of the first record matching key over searchFields, or -1.
@@ -84,8 +88,19 @@ public:
   // Answers the record's position, or -1 when the index does not take it, or, unless positionWanted,
   // when it waits in the index's sorted tail for the next read.
   int RecordInserted(TwoxRecord *record, int rowOrderPosition, bool positionWanted = true);
-  void RecordDeleted(const TwoxRecord *record);
-  void RecordChanged(TwoxRecord *record);
+  // A delete in two steps, so that a comparison that raises (OnCompareFields) changes nothing: the
+  // record's position (-1 when the index does not hold it), then its removal, which compares nothing.
+  void RecordDeleted(int position);
+  // Takes a record out by its address alone, comparing nothing (no handler runs): a post that failed
+  // half-way takes its record back out this way.
+  void Forget(const TwoxRecord *record);
+  // An edit in two steps likewise: where the record goes when it takes candidate's key, found while it
+  // still has its old one; then the move, after it took the new values.
+  struct TwoxMove {
+    int From = -1, To = -1;
+  };
+  TwoxMove PlanChange(const TwoxRecord &record, const TwoxRecord &candidate);
+  void ApplyChange(TwoxRecord *record, TwoxMove move);
   // Raises "Duplicate index value. Operation aborted." when another record has the key of candidate.
   void CheckUnique(const TwoxRecord &candidate, const TwoxRecord *self);
 
@@ -128,6 +143,19 @@ private:
   bool SameOrdering(const TwoxFieldList &searchFields) const;
   void QuickSort(int low, int high);
   void InsertionSortPass();
+
+  // A list of the index: its records, or the store it mirrors, and whether it is sorted.
+  struct TwoxList {
+    std::vector<TwoxRecord *> Records;
+    const TwoxCommon *Mirrored = nullptr;
+    bool Ordered = false;
+  };
+  // The records of the store that the index takes (OnFilterIndex asked about each), in store order.
+  TwoxList Collect();
+  // Makes list the index's own and answers the one it had.
+  TwoxList Exchange(TwoxList list);
+  // Puts back a list that Exchange answered, less the records the store no longer holds.
+  void GiveBack(TwoxList list);
 
   struct TwoxPendingRecord {
     int MainPosition; // joins the list before the record now at this position

@@ -29,6 +29,11 @@ public:
     return FChunks[std::size_t(id) >> ChunkBits][std::size_t(id) & ChunkMask].get();
   }
   void PushBack(std::unique_ptr<TwoxRecord> record);
+  // Frees the last slot's record and the slot (its chunk stays for the next PushBack).
+  void PopBack() {
+    Set(FSize - 1, nullptr);
+    --FSize;
+  }
   // Puts record into the slot of an id below Size(), freeing what was there.
   void Set(int id, std::unique_ptr<TwoxRecord> record) {
     FChunks[std::size_t(id) >> ChunkBits][std::size_t(id) & ChunkMask] = std::move(record);

@@ -126,6 +126,7 @@ void TwoxCustomMemTable::DoAfterOpen() {
 }
 
 void TwoxCustomMemTable::DoBeforeClose() {
+  CheckChangeAllowed();
   TDataSet::DoBeforeClose();
   SavePersistentFile();
 }

@@ -295,6 +295,12 @@ protected:
   void CheckFieldWritable(TField *field) override;
   TRecordBuffer GetActiveRecBuf() const override;
   void DoBeforeInsert() override;
+  void DoBeforeEdit() override;
+  void DoBeforePost() override;
+  void DoBeforeCancel() override;
+  void DoBeforeDelete() override;
+  void DoBeforeScroll() override;
+  void DoBeforeRefresh() override;
   void DoAfterOpen() override;
   void DoBeforeClose() override;
   TDataSource *GetDataSource() const override { return MasterSource(); }
@@ -313,6 +319,12 @@ protected:
 
   struct TwoxBuffer;
   class TwoxRecordAccess;
+  class TwoxHandlerScope;
+  // While a handler of a table of the store runs on a record (TwoxHandlerScope), its caller holds
+  // records and positions: no table of the store may change its records, be closed or rebuild its
+  // indexes, and the table whose handler runs may not move to another record.
+  void CheckChangeAllowed() const;
+  void CheckMoveAllowed() const;
   static TwoxBuffer *Buf(TRecordBuffer buffer) { return reinterpret_cast<TwoxBuffer *>(buffer); }
   static const TwoxRecord &DataRecord(TRecordBuffer buffer);
   // The stored record that a buffer was read from, or nullptr.
@@ -417,6 +429,8 @@ private:
   bool FPersistentBackup = false;
   bool FPersistentSaved = false;
   bool FAutoReposition = false;
+  // This table's handler that runs on a record now (TwoxHandlerScope), or nullptr.
+  const char *FRunningHandler = nullptr;
   TDataSetState FAccessSavedState = dsInactive;
   TRecordBuffer FAccessSavedBuffer = nullptr;
 };

@@ -149,6 +149,7 @@ void TwoxCustomMemTable::CopyDisplayProperties(TDataSet *source) {
 void TwoxCustomMemTable::LoadFromDataSet(TDataSet *source, TwoxCopyOptions options) {
   if (source == this || !source)
     return;
+  CheckChangeAllowed();
   const bool structure = options.testFlag(mtcpoStructure), append = options.testFlag(mtcpoAppend);
   if (append && (structure || options.testFlag(mtcpoProperties)))
     MemTableError(

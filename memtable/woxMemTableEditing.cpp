@@ -26,10 +26,10 @@ TwoxCustomMemTable::TwoxIndexList TwoxCustomMemTable::MaintainedIndexes() const 
 
 void TwoxCustomMemTable::RebuildIndexes() {
   TwoxStoreLock lock(*FCommon);
-  for (TwoxIndex *index : FIndexes.All()) {
+  const std::vector<TwoxIndex *> indexes = FIndexes.All();
+  for (TwoxIndex *index : indexes)
     index->SetSuspended(!FEnableIndexes);
-    index->Rebuild();
-  }
+  TwoxIndex::RebuildTogether(indexes);
   FCursor = std::min(FCursor, FCurrentIndex->Count());
 }
 
@@ -42,9 +42,17 @@ void TwoxCustomMemTable::SwitchEnableIndexes(bool value) {
 void TwoxCustomMemTable::SetEnableIndexes(bool value) {
   if (value == FEnableIndexes)
     return;
+  if (value && FCursorOpen)
+    CheckChangeAllowed();
   SwitchEnableIndexes(value);
   if (value && FCursorOpen) {
-    RebuildIndexes();
+    try {
+      RebuildIndexes();
+    } catch (...) {
+      // The indexes kept their lists: they stay as they were, not maintained.
+      SwitchEnableIndexes(false);
+      throw;
+    }
     if (Active())
       SwitchToIndex(FCurrentIndex);
   }
@@ -57,6 +65,7 @@ bool TwoxCustomMemTable::IndexAccepts(TwoxIndex &index, TwoxRecord &record) {
   // The handler reads the record being decided on through the fields, whatever the cursor is on: a
   // rebuild walks every stored record, and a post by an attached table hands over its own. Records
   // keep no calculated values, so they are computed for it. A closed table has no fields to point.
+  const TwoxHandlerScope running(*this, "OnFilterIndex");
   std::optional<TwoxRecordAccess> access;
   if (FFilterScratch)
     access.emplace(*this, record, true);
@@ -82,9 +91,54 @@ void TwoxCustomMemTable::BeginSorting() {
 
 void TwoxCustomMemTable::EndSorting() { FOperation = FOperationBeforeSort; }
 
+// ---------------------------------------------------------------- handlers running
+
+void TwoxCustomMemTable::CheckChangeAllowed() const {
+  if (const char *handler = FCommon->RunningHandler())
+    MemTableError(
+        QStringLiteral("Table cannot be changed while an %1 handler runs.").arg(QLatin1String(handler)));
+}
+
+void TwoxCustomMemTable::CheckMoveAllowed() const {
+  if (FRunningHandler)
+    MemTableError(QStringLiteral("Table cannot move to another record while its %1 handler runs.")
+                      .arg(QLatin1String(FRunningHandler)));
+}
+
+void TwoxCustomMemTable::DoBeforeEdit() {
+  CheckChangeAllowed();
+  TDataSet::DoBeforeEdit();
+}
+
+void TwoxCustomMemTable::DoBeforePost() {
+  CheckChangeAllowed();
+  TDataSet::DoBeforePost();
+}
+
+void TwoxCustomMemTable::DoBeforeCancel() {
+  CheckChangeAllowed();
+  TDataSet::DoBeforeCancel();
+}
+
+void TwoxCustomMemTable::DoBeforeDelete() {
+  CheckChangeAllowed();
+  TDataSet::DoBeforeDelete();
+}
+
+void TwoxCustomMemTable::DoBeforeScroll() {
+  CheckMoveAllowed();
+  TDataSet::DoBeforeScroll();
+}
+
+void TwoxCustomMemTable::DoBeforeRefresh() {
+  CheckMoveAllowed();
+  TDataSet::DoBeforeRefresh();
+}
+
 // ---------------------------------------------------------------- posting
 
 void TwoxCustomMemTable::DoBeforeInsert() {
+  CheckChangeAllowed();
   FInsertPosition = -1;
   if (!IsEmpty()) {
     UpdateCursorPos();
@@ -122,32 +176,41 @@ void TwoxCustomMemTable::InternalPost() {
     EditPosted(ActiveBuffer());
 }
 
+// All or nothing: when an index refuses the record by raising (OnFilterIndex, OnCompareFields), it
+// leaves the indexes and the store again, so that the insert can be posted once more.
 void TwoxCustomMemTable::InsertPosted(TRecordBuffer buffer, bool append) {
   std::unique_ptr<TwoxRecord> record = FCommon->AllocRecordFor(DataRecord(buffer));
   record->TransactionLevel = FCommon->TransactionLevel();
   const int highestBefore = FCommon->HighestAutoInc();
   AssignAutoInc(*record, FKeepAutoInc);
   const TwoxIndexList indexes = MaintainedIndexes();
+  const int rowOrderPosition = append || !FCurrentIndex->RowOrder() ? -1 : FInsertPosition;
+  TwoxRecord *stored = nullptr;
+  int position = -1;
   try {
     for (TwoxIndex *index : indexes)
       index->CheckUnique(*record, nullptr);
+    stored = FCommon->AppendRecord(std::move(record));
+    for (TwoxIndex *index : indexes) {
+      const int at = index->RecordInserted(stored, index == &FIndexes.RowOrderIndex() ? rowOrderPosition : -1,
+                                           index == FCurrentIndex);
+      if (index == FCurrentIndex)
+        position = at;
+    }
   } catch (...) {
+    if (stored) {
+      for (TwoxIndex *index : indexes)
+        index->Forget(stored);
+      FCommon->WithdrawAppended(stored);
+    }
     FCommon->SetHighestAutoInc(highestBefore);
     throw;
-  }
-  TwoxRecord *stored = FCommon->AppendRecord(std::move(record));
-  const int rowOrderPosition = append || !FCurrentIndex->RowOrder() ? -1 : FInsertPosition;
-  int position = -1;
-  for (TwoxIndex *index : indexes) {
-    const int at = index->RecordInserted(stored, index == &FIndexes.RowOrderIndex() ? rowOrderPosition : -1,
-                                         index == FCurrentIndex);
-    if (index == FCurrentIndex)
-      position = at;
   }
   FCursor = position >= 0 ? position : FCurrentIndex->PositionOf(*stored);
   RefreshAttached();
 }
 
+// All or nothing too: every comparison (OnCompareFields) is made before the record changes.
 void TwoxCustomMemTable::EditPosted(TRecordBuffer buffer) {
   TwoxRecord *stored = StoredRecord(buffer);
   if (!stored)
@@ -155,8 +218,11 @@ void TwoxCustomMemTable::EditPosted(TRecordBuffer buffer) {
   const std::unique_ptr<TwoxRecord> candidate = DataRecord(buffer).Copy();
   candidate->RecordID = stored->RecordID;
   const TwoxIndexList indexes = MaintainedIndexes();
-  for (TwoxIndex *index : indexes)
+  QVarLengthArray<TwoxIndex::TwoxMove, 8> moves;
+  for (TwoxIndex *index : indexes) {
     index->CheckUnique(*candidate, stored);
+    moves.push_back(index->PlanChange(*stored, *candidate));
+  }
   if (FCommon->EnableVersioning() &&
       (FCommon->VersioningMode() == mtvmAllSinceCheckPoint || stored->UpdateStatus == mtusUnmodified))
     stored->KeepVersion();
@@ -166,19 +232,24 @@ void TwoxCustomMemTable::EditPosted(TRecordBuffer buffer) {
   stored->TransactionLevel = FCommon->TransactionLevel();
   AssignAutoInc(*stored, true);
   FCommon->SetDataModified(true);
-  for (TwoxIndex *index : indexes)
-    index->RecordChanged(stored);
+  for (qsizetype i = 0; i < indexes.size(); ++i)
+    indexes[i]->ApplyChange(stored, moves[i]);
   FCursor = FCurrentIndex->PositionOf(*stored);
   RefreshAttached();
 }
 
+// The positions are all found (comparing, so OnCompareFields may raise) before any index changes.
 void TwoxCustomMemTable::InternalDelete() {
   TwoxStoreLock lock(*FCommon);
   TwoxRecord *stored = CursorRecord();
   if (!stored)
     MemTableError(QStringLiteral("Invalid record "));
-  for (TwoxIndex *index : MaintainedIndexes())
-    index->RecordDeleted(stored);
+  const TwoxIndexList indexes = MaintainedIndexes();
+  QVarLengthArray<int, 8> positions;
+  for (TwoxIndex *index : indexes)
+    positions.push_back(index->PositionOf(*stored));
+  for (qsizetype i = 0; i < indexes.size(); ++i)
+    indexes[i]->RecordDeleted(positions[i]);
   if (FCommon->EnableVersioning()) {
     stored->KeepVersion();
     stored->UpdateStatus = mtusDeleted;
@@ -229,6 +300,7 @@ void TwoxCustomMemTable::SelectIndex(TwoxIndex *index, bool rowOrder) {
 }
 
 void TwoxCustomMemTable::SwitchToIndex(TwoxIndex *index) {
+  CheckMoveAllowed();
   CheckBrowseMode();
   TwoxRecord *current = IsEmpty() ? nullptr : StoredRecord(ActiveBuffer());
   FCurrentIndex = index;

@@ -49,8 +49,10 @@ bool TwoxCustomMemTable::PassesMasterDetail(TwoxRecord &record) {
 
 bool TwoxCustomMemTable::PassesFilter() {
   bool accept = true;
-  if (OnFilterRecord)
+  if (OnFilterRecord) {
+    const TwoxHandlerScope running(*this, "OnFilterRecord");
     OnFilterRecord(this, accept);
+  }
   if (accept && FFilterExpr)
     accept = FilterResultAccepts(EvaluateFilter(FFilterExpr->Root()));
   return accept;

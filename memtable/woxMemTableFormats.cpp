@@ -51,6 +51,7 @@ void TwoxCustomMemTable::SaveToStreamViaFormat(QIODevice *stream, TwoxCustomStre
 }
 
 void TwoxCustomMemTable::LoadFromStreamViaFormat(QIODevice *stream, TwoxCustomStreamFormat *format) {
+  CheckChangeAllowed();
   RunFormatSteps(stream, format, &TwoxCustomStreamFormat::BeforeLoad, &TwoxCustomStreamFormat::Load,
                  &TwoxCustomStreamFormat::AfterLoad);
 }

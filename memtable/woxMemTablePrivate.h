@@ -37,6 +37,27 @@ private:
   TDataSetState FPreviousState;
 };
 
+// Marks one of the table's handlers (OnFilterIndex, OnFilterRecord) as running on a record while it
+// lives, for CheckChangeAllowed and CheckMoveAllowed; handlers nest.
+class TwoxCustomMemTable::TwoxHandlerScope {
+public:
+  TwoxHandlerScope(TwoxCustomMemTable &table, const char *handler)
+      : FTable(table), FPreviousOwn(table.FRunningHandler), FPreviousStore(table.FCommon->RunningHandler()) {
+    table.FRunningHandler = handler;
+    table.FCommon->SetRunningHandler(handler);
+  }
+  ~TwoxHandlerScope() {
+    FTable.FRunningHandler = FPreviousOwn;
+    FTable.FCommon->SetRunningHandler(FPreviousStore);
+  }
+  TwoxHandlerScope(const TwoxHandlerScope &) = delete;
+  TwoxHandlerScope &operator=(const TwoxHandlerScope &) = delete;
+
+private:
+  TwoxCustomMemTable &FTable;
+  const char *FPreviousOwn, *FPreviousStore;
+};
+
 // Tells the detail table when its master moves or changes.
 class TwoxMasterDataLink : public TDataLink {
 public:

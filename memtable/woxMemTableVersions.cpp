@@ -97,6 +97,7 @@ void TwoxCustomMemTable::Rollback() {
   const int level = FCommon->TransactionLevel();
   if (level <= 0 || !Active())
     return;
+  CheckChangeAllowed();
   CheckBrowseMode();
   TwoxStoreLock lock(*FCommon);
   for (int id = FCommon->RecordSlotCount() - 1; id >= 0; --id) {
@@ -133,6 +134,7 @@ void TwoxCustomMemTable::Commit() {
   const int level = FCommon->TransactionLevel();
   if (level <= 0)
     return;
+  CheckChangeAllowed();
   TwoxStoreLock lock(*FCommon);
   for (int id = 0; id < FCommon->RecordSlotCount(); ++id) {
     TwoxRecord *record = FCommon->Record(id);

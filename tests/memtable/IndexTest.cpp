@@ -125,10 +125,21 @@ TEST_F(IndexTest, MaintenanceKeepsOrderAndFindsPositions) {
   TwoxRecord *record = Add({"n15x", 99});
   index->RecordInserted(record, -1);
   EXPECT_EQ(index->PositionOf(*record), 16);
-  Put(*record, Field("NAME"), "a");
-  index->RecordChanged(record);
-  EXPECT_EQ(index->PositionOf(*record), 0);
-  index->RecordDeleted(record);
+  // An edit is placed under the old key, and moved once the record holds the new one.
+  auto edit = [&](const char *name) {
+    const std::unique_ptr<TwoxRecord> candidate = record->Copy();
+    Put(*candidate, Field("NAME"), name);
+    const TwoxIndex::TwoxMove move = index->PlanChange(*record, *candidate);
+    Put(*record, Field("NAME"), name);
+    index->ApplyChange(record, move);
+    return index->PositionOf(*record);
+  };
+  EXPECT_EQ(edit("a"), 0);
+  EXPECT_EQ(edit("z"), 30);
+  EXPECT_EQ(edit("n07x"), 8);
+  EXPECT_EQ(edit("n07y"), 8);
+  EXPECT_EQ(edit("n10"), 11); // after the equal key of a lower record id
+  index->RecordDeleted(index->PositionOf(*record));
   EXPECT_EQ(index->PositionOf(*record), -1);
   EXPECT_EQ(index->Count(), 30);
   TwoxIndexes indexes(*this);
