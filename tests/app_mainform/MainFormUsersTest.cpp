@@ -328,7 +328,7 @@ TEST_F(UsersTest, DeletedUserKeepsNoAdminGrant) {
 }
 
 TEST_F(UsersTest, DeleteRefusedByTheServerKeepsTheRow) {
-  // A row whose server user is already gone: the service refuses the delete.
+  // A row whose server user is already gone: nothing is deleted, and the person is told in Polish.
   const QString ghost = QStringLiteral("GHOST") + UniqueToken();
   Db->Execute(QStringLiteral("insert into USERS (USER_NAME, FIRST_NAME, USER_ID, GRUPA, PSWD_VALID) "
                              "values ('%1', 'Anna', '80010112345', 'Kadry', 0)")
@@ -336,8 +336,14 @@ TEST_F(UsersTest, DeleteRefusedByTheServerKeepsTheRow) {
   Form->DM()->users->Close();
   Form->DM()->users->Open();
   ASSERT_TRUE(SelectUser(ghost));
-  Dialogs.AnswerMessage(mrYes);
-  EXPECT_THROW(Form->UsunUzytkownikaA->Execute(), EIBError);
+  Dialogs.AnswerMessage(mrOk);
+  EXPECT_THROW(Form->UsunUzytkownikaA->Execute(), EAbort);
+  ASSERT_EQ(Dialogs.Messages().size(), 1u);
+  EXPECT_EQ(Dialogs.Messages()[0].Text,
+            QString::fromUtf8("Użytkownika nie usunięto: na serwerze nie ma już użytkownika %1 (usunięto go "
+                              "w innym oknie albo poza programem). Przy następnym „Połącz” zniknie on z "
+                              "listy.")
+                .arg(ghost));
   EXPECT_EQ(
       Db->QueryValue(QStringLiteral("select FIRST_NAME || USER_ID || GRUPA from USERS where USER_NAME = '%1'")
                          .arg(ghost))
