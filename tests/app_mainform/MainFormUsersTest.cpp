@@ -293,32 +293,20 @@ TEST_F(UsersTest, OrderingFollowsTheRadioGroup) {
 
 namespace {
 
-QString Quoted(const QString &text) {
-  return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
-}
-
-int AdminGrants(ScratchDatabase &db, const QString &user) {
-  return db
-      .QueryValue(QStringLiteral("select count(*) from RDB$USER_PRIVILEGES where RDB$USER = %1 and "
-                                 "RDB$RELATION_NAME = 'RDB$ADMIN'")
-                      .arg(Quoted(user)))
-      .toInt();
-}
-
 TEST_F(UsersTest, DeletedUserKeepsNoAdminGrant) {
   const QString user = Db->CreateServerUser("ADM", "secret1");
   const QString other = Db->CreateServerUser("GRANTOR", "secret1");
   // Granted by two administrators: both grants must go.
   Db->Execute({QStringLiteral("grant RDB$ADMIN to %1").arg(user),
                QStringLiteral("grant RDB$ADMIN to %1 granted by %2").arg(user, other)});
-  ASSERT_EQ(AdminGrants(*Db, user), 2);
+  ASSERT_EQ(AdminGrantRows(*Db, user), 2);
   Form->SynchroA->Execute();
   ASSERT_TRUE(SelectUser(user));
   Dialogs.AnswerMessage(mrYes);
   Form->UsunUzytkownikaA->Execute();
   EXPECT_FALSE(ServerHasUser(*Db, user));
   EXPECT_FALSE(RowListed(*Db, user));
-  EXPECT_EQ(AdminGrants(*Db, user), 0);
+  EXPECT_EQ(AdminGrantRows(*Db, user), 0);
 
   // A later user of the same name starts without administrator rights.
   Dialogs.AnswerModalAs<TNowyUzytkownikF>(Fill({user, "", "", "", "Ab1!x#yz", "Ab1!x#yz"}));
