@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QVariant>
 #include <memory>
 
 class Exception;
@@ -162,8 +163,15 @@ private:
   void TakeOverServerUsers(const QStringList &onServer);
   // The group of a new row: the visible group as the row holds it, or null for "Wszystkie".
   QVariant PresetGroup() const;
-  // Records the date of a password change that the server has made, or tells that it could not.
-  void RecordPasswordChange(const QString &user);
+  // The exact name of the server user that the row stands for, asked of the server now. When the
+  // server has none, tells that the step was not done (notDone, its first words) and that the row
+  // goes at the next "Połącz", and aborts.
+  QString ServerUserOfRowOrAbort(const QString &rowName, const char *notDone);
+  [[noreturn]] static void ReportServerUserGone(const char *notDone, const QString &rowName,
+                                                const QString &serverText = QString());
+  // Records the date of a password change that the server has made for the row's user, or tells that
+  // it could not; dateRead is the row's date as read before the change.
+  void RecordPasswordChange(const QString &user, const QString &serverUser, const QVariant &dateRead);
   // Records, at "Połącz", the dates that an earlier password change could not record on this database.
   void RecordDuePasswordDates();
 
@@ -175,6 +183,9 @@ private:
   // Non-zero while the program itself deletes users rows; a delete from the grid goes through
   // "Usuń użytkownika" instead.
   unsigned char FAllowDelete = 0;
-  // By database name: the users whose new password the server has, without the date of the change.
-  QHash<QString, QSet<QString>> FPasswordDatesDue;
+  // The connected database as the server reports it, read at "Połącz".
+  QString FConnectedDatabase;
+  // By database as the server reports it: the users whose new password the server has without the
+  // date of the change, each with the row's date as read before the change.
+  QHash<QString, QHash<QString, QVariant>> FPasswordDatesDue;
 };

@@ -7,7 +7,6 @@
 #include "Exceptions.h"
 #include "IBDatabase.h"
 #include "IBQuery.h"
-#include "IBSQL.h"
 #include "IBServices.h"
 #include "IBTransaction.h"
 #include "MxToolEdit.h"
@@ -20,6 +19,7 @@
 void TMainForm::DBConnectAExecute(QObject *) {
   if (!FDM->Connect(edSerwer->currentText(), edUserName->text(), edAdminPswd->text()))
     return;
+  FConnectedDatabase = FDM->ServerDatabaseIdentity();
   Security->SetActive(false);
   Security->Params().SetValues(QStringLiteral("user_name"), edUserName->text());
   Security->Params().SetValues(QStringLiteral("password"), edAdminPswd->text());
@@ -49,20 +49,18 @@ void TMainForm::GrantAdminRoleAExecute(QObject *) {
   TIBTransaction transaction;
   transaction.SetDefaultDatabase(FDM->Database);
   transaction.StartTransaction();
-  TIBSQL statement;
-  statement.SetDatabase(FDM->Database);
-  statement.SetTransaction(&transaction);
   if (!FDM->Transaction->Active())
     FDM->Transaction->StartTransaction();
   if (IsSysdba(user))
     return;
-  // The row's own grants decide, not those of a user whose name differs only in case.
-  if (!GetExactRoleGrantors(FDM->Database, user, QStringLiteral("RDB$ADMIN")).isEmpty()) {
+  // The grants of the server user the row stands for decide, not those of a name that differs in case.
+  const char *notDone = "Uprawnienia RDB$ADMIN nie zmieniono";
+  const QString serverUser = ServerUserOfRowOrAbort(user, notDone);
+  if (!GetExactRoleGrantors(FDM->Database, serverUser, QStringLiteral("RDB$ADMIN")).isEmpty()) {
     // Every grant of the role goes, however many grantors made one.
-    RevokeRoleGrants(FDM->Database, &transaction, user, QStringLiteral("RDB$ADMIN"));
-  } else {
-    statement.SQL().SetText(QStringLiteral("grant \"RDB$ADMIN\" to %1").arg(QuotedIdentifier(user)));
-    statement.ExecQuery();
+    RevokeRoleGrants(FDM->Database, &transaction, serverUser, QStringLiteral("RDB$ADMIN"));
+  } else if (!GrantRoleToServerUser(FDM->Database, &transaction, serverUser, QStringLiteral("RDB$ADMIN"))) {
+    ReportServerUserGone(notDone, user);
   }
   transaction.CommitRetaining();
   FDM->users->Refresh();

@@ -20,6 +20,7 @@
 #include "UPobierzUzytkownikowF.h"
 #include "UServerErrors.h"
 #include "UServerUserName.h"
+#include "UServerUsers.h"
 #include "UUsersBatch.h"
 #include "UZmianaHaslaF.h"
 
@@ -114,16 +115,24 @@ void InSynchronisationStep(const TSynchronisationStep &step, const std::function
 // Quoted for a message, so that an empty value shows as empty.
 QString Typed(const QString &text) { return QString::fromUtf8("„") + text + QString::fromUtf8("”"); }
 
-// Whether the server has a user of exactly this name, as the service that adds users reads it.
-bool IsServerUser(TIBSecurityService *security, const QString &name) {
-  security->DisplayUser(name);
-  for (int i = 0; i < security->UserInfoCount(); ++i)
-    if (security->UserInfo(i).UserName == name)
-      return true;
-  return false;
+} // namespace
+
+QString TMainForm::ServerUserOfRowOrAbort(const QString &rowName, const char *notDone) {
+  const QString user = ServerUserOfRow(ServerUserNames(), rowName);
+  if (user.isEmpty())
+    ReportServerUserGone(notDone, rowName);
+  return user;
 }
 
-} // namespace
+void TMainForm::ReportServerUserGone(const char *notDone, const QString &rowName, const QString &serverText) {
+  const QString text =
+      QString::fromUtf8("%1: na serwerze nie ma już użytkownika %2 (usunięto go w innym oknie albo poza "
+                        "programem). Przy następnym „Połącz” zniknie on z listy.")
+          .arg(QString::fromUtf8(notDone), rowName);
+  MessageBox(serverText.isEmpty() ? text : text + QStringLiteral("\n\n") + serverText,
+             QString::fromUtf8("Błąd"), MB_OK | MB_ICONERROR);
+  Abort();
+}
 
 void TMainForm::InsertUserRow() {
   TFlagScope allow(FAllowInsert);
@@ -141,14 +150,14 @@ void TMainForm::NowyUzytkownikAExecute(QObject *) {
     // The server user gets the name that the row will have.
     const QString name = dialog->edUser->text().toUpper();
     // The list need not show every server user. Asked before anything changes: the grants of RDB$ADMIN
-    // to an existing user's name are that user's, not leftovers. A name the service cannot carry is
-    // refused below.
-    if (TIBSecurityService::CarriesUserName(name) && IsServerUser(Security, name)) {
+    // to an existing user's name are that user's, not leftovers, and a row of this name would stand
+    // for a lone "jan" as well.
+    if (const QString existing = ServerUserOfRow(ServerUserNames(), name); !existing.isEmpty()) {
       ShowError(
           QString::fromUtf8("Użytkownik %1 istnieje już na serwerze, choć lista go nie pokazuje: może go "
                             "ukrywać wybrana grupa albo dodano go po odczytaniu listy. Niczego nie "
                             "zmieniono. Po „Połącz” będzie na liście.")
-              .arg(name));
+              .arg(existing));
       continue;
     }
     if (dialog->edPswd1->text() != dialog->edPSWD2->text()) {
@@ -251,38 +260,35 @@ void TMainForm::ZmienHasloAExecute(QObject *) {
     ShowError("Hasło nie spełnia zasad bezpieczeństwa");
     Abort();
   }
-  Security->SetUserName(user);
-  Security->SetPassword(dialog->edPSWD1->text());
+  const char *notChanged = "Hasła nie zmieniono";
+  const QString serverUser = ServerUserOfRowOrAbort(user, notChanged);
+  const QVariant dateRead = FDM->users->FieldByName(QStringLiteral("PSWD_DATE"))->AsVariant();
   try {
-    Security->ModifyUser();
+    AlterServerUserPassword(FDM->Database, serverUser, dialog->edPSWD1->text());
   } catch (const Exception &error) {
     if (!IsServerUserMissing(error))
       throw;
-    ReportHalfDone(
-        QString::fromUtf8("Hasła nie zmieniono: na serwerze nie ma już użytkownika %1 (usunięto go "
-                          "w innym oknie albo poza programem). Przy następnym „Połącz” zniknie on "
-                          "z listy.")
-            .arg(user),
-        error.Message());
+    ReportServerUserGone(notChanged, user, error.Message());
   }
-  RecordPasswordChange(user);
+  RecordPasswordChange(user, serverUser, dateRead);
 }
 
 // The server has the new password by now: a failure from here on leaves the password changed and the
 // date of the change unrecorded, which the next "Połącz" makes up for.
-void TMainForm::RecordPasswordChange(const QString &user) {
-  QSet<QString> &due = FPasswordDatesDue[FDM->Database->DatabaseName()];
+void TMainForm::RecordPasswordChange(const QString &user, const QString &serverUser,
+                                     const QVariant &dateRead) {
+  QHash<QString, QVariant> &due = FPasswordDatesDue[FConnectedDatabase];
   try {
     RunModifyPassTime(FDM, user);
     FDM->Transaction->CommitRetaining();
   } catch (const Exception &error) {
-    due.insert(user);
+    due.insert(user, dateRead);
     ReportHalfDone(
         QString::fromUtf8("Hasło użytkownika %1 zostało zmienione na serwerze: obowiązuje już nowe "
                           "hasło. Daty zmiany hasła nie zapisano na liście%2.\nProgram zapisze ją "
                           "przy następnym „Połącz”, jeśli nie zostanie wcześniej zamknięty; do "
                           "tego czasu ważność hasła liczy się od poprzedniej daty.")
-            .arg(user, WhyNotWritten(error)),
+            .arg(serverUser, WhyNotWritten(error)),
         error.Message());
   }
   due.remove(user);
@@ -290,15 +296,17 @@ void TMainForm::RecordPasswordChange(const QString &user) {
 }
 
 void TMainForm::RecordDuePasswordDates() {
-  QSet<QString> &due = FPasswordDatesDue[FDM->Database->DatabaseName()];
+  QHash<QString, QVariant> &due = FPasswordDatesDue[FConnectedDatabase];
   if (due.isEmpty())
     return;
-  QStringList users(due.begin(), due.end());
+  QStringList users = due.keys();
   users.sort();
   try {
+    // A date that another administrator has changed since (a new password, a user made anew) is
+    // newer than ours and stays.
     FDM->InOneCommit([&] {
       for (const QString &user : users)
-        RunModifyPassTime(FDM, user);
+        FDM->RecordPasswordDateIfUnchanged(user, due.value(user));
     });
   } catch (const Exception &error) {
     ReportHalfDone(
@@ -320,17 +328,27 @@ void TMainForm::UsunUzytkownikaAExecute(QObject *) {
                MB_OK | MB_ICONERROR);
     Abort();
   }
-  if (MessageBox(QString::fromUtf8("Czy napewno chcesz usunąć użytkownika ") + user + QStringLiteral(" ?"),
+  const char *notDeleted = "Użytkownika nie usunięto";
+  const QString serverUser = ServerUserOfRowOrAbort(user, notDeleted);
+  if (MessageBox(QString::fromUtf8("Czy napewno chcesz usunąć użytkownika ") + serverUser +
+                     QStringLiteral(" ?"),
                  QStringLiteral("Uwaga"), MB_YESNO | MB_ICONQUESTION) != mrYes)
     return;
   const bool admin = FDM->CurrentUserHoldsAdminRole();
   // The server user goes first: when the server refuses, the row keeps the user's names, group,
-  // history and log. The role goes with the user, or a later user of the same name would hold it.
-  Security->SetUserName(user);
-  Security->DeleteUser();
+  // history and log.
+  try {
+    DropServerUser(FDM->Database, serverUser);
+  } catch (const Exception &error) {
+    if (!IsServerUserMissing(error))
+      throw;
+    ReportServerUserGone(notDeleted, user, error.Message());
+  }
   try {
     FDM->InOneCommit([&] {
-      RevokeRoleGrants(FDM->Database, FDM->Transaction, user, QStringLiteral("RDB$ADMIN"));
+      // The role goes with the user, or a later user of the same name would hold it; so do grants
+      // to the row's name that no server user holds.
+      UsersBatch::RevokeLeftoverAdminGrants(FDM->Database, FDM->Transaction, {user});
       TFlagScope allow(FAllowDelete);
       FDM->users->Delete();
     });
@@ -343,7 +361,7 @@ void TMainForm::UsunUzytkownikaAExecute(QObject *) {
     ReportHalfDone(
         QString::fromUtf8("Użytkownik %1 został usunięty z serwera, ale jego wiersz na liście nie został "
                           "usunięty.\n%2 przy następnym „Połącz”.")
-            .arg(user, QString::fromUtf8(left)),
+            .arg(serverUser, QString::fromUtf8(left)),
         error.Message());
   }
 }
@@ -388,10 +406,10 @@ void TMainForm::SynchroAExecute(QObject *) {
 }
 
 void TMainForm::DeleteUsersMissingOnServer(const QStringList &onServer) {
-  TStringList sorted;
-  for (const QString &name : onServer)
-    sorted.Add(name);
-  sorted.SetSorted(true);
+  // A row stays while it stands for a server user, as the steps on it find that user.
+  QSet<QString> standing;
+  for (const QString &name : ServerUsersWithOwnRows(onServer))
+    standing.insert(TDMSecurity::StoredUserName(name));
   // The rows the list shows, as the list shows them.
   QStringList missing;
   TDataSet *users = FDM->users;
@@ -399,17 +417,18 @@ void TMainForm::DeleteUsersMissingOnServer(const QStringList &onServer) {
     TControlsDisabled quiet(*users);
     for (users->First(); !users->Eof(); users->Next()) {
       const QString name = UserNameOf(FDM);
-      int index = 0;
-      if (!sorted.Find(name, index))
+      if (!standing.contains(TDMSecurity::StoredUserName(name)))
         missing.append(name);
     }
   }
-  if (missing.isEmpty())
+  // Firebird keeps the grants of a dropped user, and they would pass to a later user of the name: the
+  // grants to the names of rows that go, and those to a name of a row that stays but is no server user
+  // (a grant to "JAN" beside a lone "jan").
+  const QStringList granted = FDM->UsersNamedInAdminGrants();
+  if (missing.isEmpty() && granted.isEmpty())
     return;
-  // A row stands for the server users of its name in any case; none of them is left, and the grants
-  // Firebird keeps for them would pass to a later user of the name.
   FDM->InOneCommit([&] {
-    UsersBatch::RevokeLeftoverAdminGrants(FDM->Database, FDM->Transaction, missing);
+    UsersBatch::RevokeLeftoverAdminGrants(FDM->Database, FDM->Transaction, missing + granted);
     UsersBatch::Delete(FDM->Database, FDM->Transaction, missing);
   });
   users->Close();

@@ -77,6 +77,12 @@ QString QuotedIdentifier(const QString &name) {
   return u'"' + doubled + u'"';
 }
 
+QString QuotedLiteral(const QString &text) {
+  QString doubled = text;
+  doubled.replace(u'\'', QStringLiteral("''"));
+  return u'\'' + doubled + u'\'';
+}
+
 bool HasAdminRole(TIBDatabase *DB, const QString &UserName) {
   if (IsSysdba(UserName))
     return true;
@@ -124,6 +130,37 @@ void RevokeRoleGrants(TIBDatabase *DB, TIBTransaction *Transaction, const QStrin
             .arg(QuotedIdentifier(RoleName), QuotedIdentifier(UserName), QuotedIdentifier(grantor)));
     statement.ExecQuery();
   }
+}
+
+bool GrantRoleToServerUser(TIBDatabase *DB, TIBTransaction *Transaction, const QString &UserName,
+                           const QString &RoleName) {
+  TIBSQL statement;
+  statement.SetDatabase(DB);
+  statement.SetTransaction(Transaction);
+  // The block's own ":name" references are the server's, not parameters of ours.
+  statement.SetParamCheck(false);
+  statement.SQL().SetText(
+      QStringLiteral("execute block (NAME varchar(63) character set UTF8 = ?, ROLE_NAME varchar(63) "
+                     "character set UTF8 = ?)\n"
+                     "returns (GRANTED integer)\nas\n"
+                     "declare USERS_NAMED integer;\n"
+                     "begin\n"
+                     "  in autonomous transaction do\n"
+                     "    select count(*) from SEC$USERS s where s.SEC$USER_NAME = :NAME into :USERS_NAMED;\n"
+                     "  GRANTED = 0;\n"
+                     "  if (USERS_NAMED > 0) then\n"
+                     "  begin\n"
+                     "    execute statement _UTF8'grant \"' || replace(ROLE_NAME, _UTF8'\"', _UTF8'\"\"') || "
+                     "_UTF8'\" to \"'\n"
+                     "      || replace(NAME, _UTF8'\"', _UTF8'\"\"') || _UTF8'\"';\n"
+                     "    GRANTED = 1;\n"
+                     "  end\n"
+                     "  suspend;\n"
+                     "end"));
+  statement.Params().Vars(0).SetAsString(UserName);
+  statement.Params().Vars(1).SetAsString(RoleName);
+  statement.ExecQuery();
+  return statement.Fields(0).AsInteger() == 1;
 }
 
 void GetRoleGrantor(TIBDatabase *DB, const QString &UserName, const QString &RoleName, QString &Grantor) {

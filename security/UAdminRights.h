@@ -26,7 +26,15 @@ QStringList GetExactRoleGrantors(TIBDatabase *DB, const QString &UserName, const
 // grant whose grantor the server does not name cannot be revoked by name and is left alone.
 void RevokeRoleGrants(TIBDatabase *DB, TIBTransaction *Transaction, const QString &UserName,
                       const QString &RoleName);
+// Grants RoleName to the server user of exactly this name, in the given transaction; false, with
+// nothing granted, when the server has no such user. The server keeps a grant to a name that is no
+// user, and a user made later under that name would hold it: whether the user exists is asked in a
+// transaction of its own, which reads the server's users as they are now.
+bool GrantRoleToServerUser(TIBDatabase *DB, TIBTransaction *Transaction, const QString &UserName,
+                           const QString &RoleName);
 
 bool IsSysdba(const QString &userName);
 // An SQL identifier in double quotes, embedded quotes doubled.
 QString QuotedIdentifier(const QString &name);
+// An SQL string literal, embedded quotes doubled.
+QString QuotedLiteral(const QString &text);

@@ -18,6 +18,8 @@
 #include "UServerErrors.h"
 #include "Win1250.h"
 
+#include <QDateTime>
+
 namespace {
 
 const QStringList kUsersColumns = {"USER_NAME", "PSWD_DATE",  "FIRST_NAME", "SECOND_NAME",
@@ -595,6 +597,50 @@ QSet<QString> TDMSecurity::ListedUserNames() {
     names.insert(query.Fields(0).AsString().toCaseFolded());
   query.Close();
   return names;
+}
+
+QStringList TDMSecurity::UsersNamedInAdminGrants() {
+  QStringList names;
+  TIBSQL query;
+  query.SetDatabase(Database);
+  query.SetTransaction(Transaction);
+  query.SQL().SetText(QStringLiteral(
+      "select u.USER_NAME from USERS u where exists (select 1 from RDB$USER_PRIVILEGES p where "
+      "p.RDB$RELATION_NAME=_UTF8'RDB$ADMIN' and p.rdb$user_type=8 and p.rdb$object_type=13 and "
+      "upper(p.RDB$USER)=upper(cast(u.USER_NAME as varchar(50) character set UTF8)))"));
+  for (query.ExecQuery(); !query.Eof(); query.Next())
+    names.append(query.Fields(0).AsString());
+  query.Close();
+  return names;
+}
+
+QString TDMSecurity::ServerDatabaseIdentity() {
+  TIBSQL query;
+  query.SetDatabase(Database);
+  query.SetTransaction(Transaction);
+  query.SQL().SetText(QStringLiteral("select cast(MON$DATABASE_NAME as varchar(255) character set UTF8), "
+                                     "MON$CREATION_DATE from MON$DATABASE"));
+  query.ExecQuery();
+  const QString identity = query.Fields(0).AsString().trimmed() + u'\n' +
+                           query.Fields(1).Value().toDateTime().toString(Qt::ISODateWithMs);
+  query.Close();
+  return identity;
+}
+
+bool TDMSecurity::RecordPasswordDateIfUnchanged(const QString &UserName, const QVariant &DateRead) {
+  TIBSQL statement;
+  statement.SetDatabase(Database);
+  statement.SetTransaction(Transaction);
+  // The list reads dates to the millisecond; the column may hold them more finely.
+  statement.SQL().SetText(
+      QStringLiteral("update USERS set PSWD_DATE = current_timestamp where USER_NAME = :N and "
+                     "(case when cast(:D as timestamp) is null then iif(PSWD_DATE is null, 1, 0) "
+                     "when PSWD_DATE > dateadd(-1 millisecond to cast(:D as timestamp)) and "
+                     "PSWD_DATE < dateadd(1 millisecond to cast(:D as timestamp)) then 1 else 0 end) = 1"));
+  statement.ParamByName(QStringLiteral("N")).SetAsString(UserName);
+  statement.ParamByName(QStringLiteral("D")).SetValue(DateRead);
+  statement.ExecQuery();
+  return statement.RowsAffected() > 0;
 }
 
 void TDMSecurity::usersAfterCancel(TDataSet *) { Transaction->RollbackRetaining(); }

@@ -94,6 +94,15 @@ public:
   void InOneCommit(const std::function<void()> &work);
   // The USER_NAME of every row of USERS, group filter or not, case-folded.
   QSet<QString> ListedUserNames();
+  // The USER_NAME of every row of USERS whose name, in any case, a grant of RDB$ADMIN names.
+  QStringList UsersNamedInAdminGrants();
+  // The connected database as the server reports it, whatever name of the server reached it: its
+  // file and the time it was created.
+  QString ServerDatabaseIdentity();
+  // Sets the user's PSWD_DATE to now, as MODIFY_PASS_TIME does, only while it is still DateRead (a
+  // date as the users list reads it, to the millisecond; null for none). Done in Transaction,
+  // uncommitted; false when the row has another date by now, or is gone.
+  bool RecordPasswordDateIfUnchanged(const QString &UserName, const QVariant &DateRead);
 
   void configBeforePost(TDataSet *DataSet);
   void configAfterPost(TDataSet *DataSet);

@@ -28,7 +28,8 @@ bool IsServerUserTaken(const Exception &error) {
 
 bool IsServerUserMissing(const Exception &error) {
   const EIBError *server = ServerError(error);
-  return server && server->HasCode(isc_usrname_not_found);
+  // The user service and a statement on a user (ALTER USER, DROP USER) say it in codes of their own.
+  return server && (server->HasCode(isc_usrname_not_found) || server->HasCode(isc_gsec_err_rec_not_found));
 }
 
 bool IsConnectionLost(const Exception &error) {

@@ -10,7 +10,7 @@ bool IsRowLockConflict(const Exception &error);
 bool IsDuplicateKey(const Exception &error);
 // The server's user service already has a user of the name it was to add.
 bool IsServerUserTaken(const Exception &error);
-// The server's user service has no user of the name it was given.
+// The server has no user of the name that its user service or a statement on a user was given.
 bool IsServerUserMissing(const Exception &error);
 // The connection to the server broke off.
 bool IsConnectionLost(const Exception &error);

@@ -71,3 +71,11 @@ QStringList ServerUsersWithOwnRows(const QStringList &onServer) {
   }
   return own;
 }
+
+QString ServerUserOfRow(const QStringList &onServer, const QString &rowName) {
+  const QString stored = TDMSecurity::StoredUserName(rowName);
+  for (const QString &name : ServerUsersWithOwnRows(onServer))
+    if (TDMSecurity::StoredUserName(name) == stored)
+      return name;
+  return QString();
+}

@@ -25,3 +25,8 @@ QString ServerPasswordProblem(const QString &password);
 // form that another server user's name gives too ("jan" beside "JAN" or "Jan"): its row would
 // stand for another user. A name that is its own stored form keeps its row.
 QStringList ServerUsersWithOwnRows(const QStringList &onServer);
+
+// The exact name of the server user that a row of the users list stands for: of the server's users
+// that ServerUsersWithOwnRows keeps, the one that USERS stores under the row's name (a lone "jan" for
+// the row "JAN"); "" when the server has no such user.
+QString ServerUserOfRow(const QStringList &onServer, const QString &rowName);

@@ -6,6 +6,8 @@
 #include "IBDatabase.h"
 #include "IBError.h"
 #include "IBQuery.h"
+#include "IBSQL.h"
+#include "IBTransaction.h"
 #include "MxDBCtrl.h"
 #include "StdCtrls.h"
 #include "TestServer.h"
@@ -144,4 +146,46 @@ std::function<int(TZmianaHaslaF &)> TypeNewPassword(const QString &password) {
     f.BitBtn1->click();
     return f.ModalResult();
   };
+}
+
+QString Literal(const QString &text) {
+  return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+QString Identifier(const QString &text) {
+  return u'"' + QString(text).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+int AdminGrantRows(ScratchDatabase &db, const QString &user) {
+  return db
+      .QueryValue(QStringLiteral("select count(*) from RDB$USER_PRIVILEGES where RDB$USER = %1 and "
+                                 "RDB$RELATION_NAME = 'RDB$ADMIN'")
+                      .arg(Literal(user)))
+      .toInt();
+}
+
+QString RoleOnLogin(ScratchDatabase &db, const QString &user, const QString &password) {
+  TIBDatabase login;
+  login.SetDatabaseName(db.DatabaseName());
+  login.Params().SetValues(QStringLiteral("user_name"), Identifier(user));
+  login.Params().SetValues(QStringLiteral("password"), password);
+  login.Params().SetValues(QStringLiteral("sql_role_name"), QStringLiteral("RDB$ADMIN"));
+  try {
+    login.Open();
+  } catch (const EIBError &) {
+    return QString();
+  }
+  TIBTransaction transaction;
+  transaction.SetDefaultDatabase(&login);
+  transaction.StartTransaction();
+  TIBSQL query;
+  query.SetDatabase(&login);
+  query.SetTransaction(&transaction);
+  query.SQL().SetText(QStringLiteral("select CURRENT_ROLE from RDB$DATABASE"));
+  query.ExecQuery();
+  const QString role = query.Fields(0).AsString().trimmed();
+  query.Close();
+  transaction.Commit();
+  login.Close();
+  return role;
 }

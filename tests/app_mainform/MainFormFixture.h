@@ -69,5 +69,13 @@ bool CanLogIn(ScratchDatabase &db, const QString &user, const QString &password)
 QString UniqueToken();
 // Whether USERS holds a row of exactly this name.
 bool RowListed(ScratchDatabase &db, const QString &user);
+// An SQL string literal and a quoted identifier: the server takes the name exactly.
+QString Literal(const QString &text);
+QString Identifier(const QString &text);
+// The grants of RDB$ADMIN to exactly this name.
+int AdminGrantRows(ScratchDatabase &db, const QString &user);
+// The role the server gives the user of exactly this name when its login asks for RDB$ADMIN; "" when
+// the server refuses the login.
+QString RoleOnLogin(ScratchDatabase &db, const QString &user, const QString &password);
 // Types the password twice into "Zmiana hasła" and presses "Zatwierdź".
 std::function<int(TZmianaHaslaF &)> TypeNewPassword(const QString &password);

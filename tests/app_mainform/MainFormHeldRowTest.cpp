@@ -16,6 +16,7 @@
 #include "UDMSecurity.h"
 #include "UZmianaHaslaF.h"
 
+#include <QComboBox>
 #include <QDateTime>
 #include <QLineEdit>
 
@@ -89,6 +90,16 @@ protected:
   }
   void HoldTheRow() {
     Other->Hold(QStringLiteral("update USERS set PSWD_VALID = 1 where USER_NAME = '%1'").arg(User));
+  }
+  // "Zmień hasło" while another connection holds the row: the server has the new password and the
+  // date of the change waits for the next "Połącz". The row is free again afterwards.
+  void ChangePasswordLeavingTheDateDue() {
+    HoldTheRow();
+    ASSERT_TRUE(SelectUser(User));
+    Dialogs.AnswerModalAs<TZmianaHaslaF>(TypeNewPassword(QString::fromLatin1(NewPassword)));
+    Dialogs.AnswerMessage(mrOk);
+    EXPECT_THROW(Form->ZmienHasloA->Execute(), EAbort);
+    Other->Release();
   }
   QDateTime StoredDate() {
     return Db->QueryValue(QStringLiteral("select PSWD_DATE from USERS where USER_NAME = '%1'").arg(User))
@@ -193,6 +204,74 @@ INSTANTIATE_TEST_SUITE_P(
         TUnrecordedDateCase{"ConnectionLost", true, "połączenie z serwerem zostało przerwane",
                             "Connection lost"}),
     [](const testing::TestParamInfo<TUnrecordedDateCase> &info) { return std::string(info.param.Name); });
+
+// What another administrator does between the failed date write and the next "Połącz".
+enum class TChangeElsewhere { PasswordChanged, UserMadeAnew };
+
+struct TChangeElsewhereCase {
+  const char *Name;
+  TChangeElsewhere Change;
+};
+
+void PrintTo(const TChangeElsewhereCase &c, std::ostream *os) { *os << c.Name; }
+
+class ChangeElsewhereTest : public HeldRowTest, public testing::WithParamInterface<TChangeElsewhereCase> {};
+
+TEST_P(ChangeElsewhereTest, ADateRecordedElsewhereMeanwhileStays) {
+  ChangePasswordLeavingTheDateDue();
+  if (HasFatalFailure())
+    return;
+
+  const QDateTime theirs(QDate(2021, 5, 6), QTime(7, 8, 9));
+  const QString recordTheirs =
+      QStringLiteral("update USERS set PSWD_DATE = '2021-05-06 07:08:09' where USER_NAME = '%1'").arg(User);
+  if (GetParam().Change == TChangeElsewhere::UserMadeAnew) {
+    Db->Execute(QStringLiteral("drop user %1").arg(User));
+    Db->Execute({QStringLiteral("create user %1 password 'Their1!pw'").arg(User),
+                 QStringLiteral("delete from USERS where USER_NAME = '%1'").arg(User),
+                 QStringLiteral("insert into USERS (USER_NAME, PSWD_VALID) values ('%1', 0)").arg(User),
+                 recordTheirs});
+  } else {
+    Db->Execute({QStringLiteral("alter user %1 password 'Their1!pw'").arg(User), recordTheirs});
+  }
+
+  ConnectAsSysdba();
+  EXPECT_EQ(Dialogs.Messages().size(), 1u);
+  EXPECT_EQ(StoredDate(), theirs) << "the other administrator's date is not written over";
+  EXPECT_TRUE(CanLogIn(*Db, User, QStringLiteral("Their1!pw")));
+  ConnectAsSysdba();
+  EXPECT_EQ(StoredDate(), theirs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ChangeElsewhereTest,
+    testing::Values(TChangeElsewhereCase{"PasswordChanged", TChangeElsewhere::PasswordChanged},
+                    TChangeElsewhereCase{"UserMadeAnew", TChangeElsewhere::UserMadeAnew}),
+    [](const testing::TestParamInfo<TChangeElsewhereCase> &info) { return std::string(info.param.Name); });
+
+// "localhost/port" and "127.0.0.1/port" reach one database: a date due on it is recorded whichever
+// name the next "Połącz" uses.
+TEST_F(HeldRowTest, ADueDateIsRecordedWhenTheServerIsTypedUnderAnotherName) {
+  ChangePasswordLeavingTheDateDue();
+  if (HasFatalFailure())
+    return;
+
+  QString otherName = Db->Server();
+  if (otherName.startsWith(QStringLiteral("127.0.0.1")))
+    otherName.replace(0, 9, QStringLiteral("localhost"));
+  else if (otherName.startsWith(QStringLiteral("localhost")))
+    otherName.replace(0, 9, QStringLiteral("127.0.0.1"));
+  else
+    GTEST_SKIP() << "the test server is neither localhost nor 127.0.0.1";
+  const QDateTime freed =
+      Db->QueryValue(QStringLiteral("select current_timestamp from RDB$DATABASE")).toDateTime();
+  Form->edSerwer->setEditText(otherName);
+  Form->edUserName->setText(QStringLiteral("SYSDBA"));
+  Form->edAdminPswd->setText(TestServer::SysdbaPassword());
+  Form->DBConnectA->Execute();
+  EXPECT_EQ(Dialogs.Messages().size(), 1u);
+  EXPECT_GE(StoredDate(), freed) << "the date of the change is recorded";
+}
 
 TEST_F(HeldRowTest, APostOnAHeldRowKeepsWhatWasTypedUntilTheRowIsFree) {
   HoldTheRow();

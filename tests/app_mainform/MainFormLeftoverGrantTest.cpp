@@ -13,46 +13,9 @@
 
 namespace {
 
-QString Literal(const QString &text) {
-  return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
-}
-QString Identifier(const QString &text) {
-  return u'"' + QString(text).replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
-
-int AdminGrantRows(ScratchDatabase &db, const QString &user) {
-  return db
-      .QueryValue(QStringLiteral("select count(*) from RDB$USER_PRIVILEGES where RDB$USER = %1 and "
-                                 "RDB$RELATION_NAME = 'RDB$ADMIN'")
-                      .arg(Literal(user)))
-      .toInt();
-}
-
 int RowsOf(ScratchDatabase &db, const QString &user) {
   return db.QueryValue(QStringLiteral("select count(*) from USERS where USER_NAME = %1").arg(Literal(user)))
       .toInt();
-}
-
-// The role the server gives this login when it asks for RDB$ADMIN.
-QString RoleOnLogin(ScratchDatabase &db, const QString &user, const QString &password) {
-  TIBDatabase login;
-  login.SetDatabaseName(db.DatabaseName());
-  login.Params().SetText(
-      QStringLiteral("user_name=%1\npassword=%2\nsql_role_name=RDB$ADMIN").arg(user, password));
-  login.Open();
-  TIBTransaction transaction;
-  transaction.SetDefaultDatabase(&login);
-  transaction.StartTransaction();
-  TIBSQL query;
-  query.SetDatabase(&login);
-  query.SetTransaction(&transaction);
-  query.SQL().SetText(QStringLiteral("select CURRENT_ROLE from RDB$DATABASE"));
-  query.ExecQuery();
-  const QString role = query.Fields(0).AsString().trimmed();
-  query.Close();
-  transaction.Commit();
-  login.Close();
-  return role;
 }
 
 TEST_F(UsersTest, NewUserDoesNotInheritAdminGrantsLeftForItsName) {

@@ -112,13 +112,6 @@ TEST_F(ManyServerUsersTest, TheWholeListIsReadAndTheServiceStaysUsable) {
   EXPECT_EQ(service.UserInfo(0).UserName, Names.last());
 }
 
-QString Literal(const QString &text) {
-  return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
-}
-QString Identifier(const QString &text) {
-  return u'"' + QString(text).replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
-
 // A block that runs the statement for the names Prefix + 00000, 00001, ... (Count of them), each
 // in place of "%1".
 QString ForEachNumberedName(const QString &statement, const QString &prefix, int count) {

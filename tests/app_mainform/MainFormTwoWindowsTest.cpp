@@ -128,14 +128,12 @@ TEST_F(TwoWindowsTest, ChangingThePasswordOfAUserTheOtherWindowDeletedChangesNot
   Dialogs.AnswerMessage(mrOk);
   EXPECT_THROW(Form->ZmienHasloA->Execute(), EAbort);
   ASSERT_EQ(Dialogs.Messages().size(), 2u);
-  const QString lead =
-      QString::fromUtf8("Hasła nie zmieniono: na serwerze nie ma już użytkownika %1 (usunięto "
-                        "go w innym oknie albo poza programem). Przy następnym „Połącz” "
-                        "zniknie on z listy.\n\n")
-          .arg(User);
-  EXPECT_TRUE(Dialogs.Messages()[1].Text.startsWith(lead)) << Dialogs.Messages()[1].Text.toStdString();
-  EXPECT_TRUE(Dialogs.Messages()[1].Text.mid(lead.size()).contains(QStringLiteral("not found")))
-      << "the server's text below";
+  // The program asks the server which user the row stands for before it changes anything.
+  EXPECT_EQ(Dialogs.Messages()[1].Text,
+            QString::fromUtf8("Hasła nie zmieniono: na serwerze nie ma już użytkownika %1 (usunięto "
+                              "go w innym oknie albo poza programem). Przy następnym „Połącz” "
+                              "zniknie on z listy.")
+                .arg(User));
   EXPECT_EQ(Dialogs.Messages()[1].Caption, QString::fromUtf8("Błąd"));
   EXPECT_FALSE(ServerHasUser(*Db, User)) << "no user made again";
   EXPECT_EQ(

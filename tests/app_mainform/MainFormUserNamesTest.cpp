@@ -20,13 +20,6 @@ namespace {
 const QString kOldPassword = QStringLiteral("Old1!p@ss");
 const QString kNewPassword = QStringLiteral("New1!p#ss");
 
-QString Literal(const QString &text) {
-  return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
-}
-QString Identifier(const QString &text) {
-  return u'"' + QString(text).replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
-
 bool HoldsAdminRole(ScratchDatabase &db, const QString &user) {
   return db.QueryValue(QStringLiteral("select count(*) from RDB$USER_PRIVILEGES where RDB$USER = %1 and "
                                       "RDB$RELATION_NAME = 'RDB$ADMIN'")

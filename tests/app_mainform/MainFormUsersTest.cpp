@@ -293,32 +293,20 @@ TEST_F(UsersTest, OrderingFollowsTheRadioGroup) {
 
 namespace {
 
-QString Quoted(const QString &text) {
-  return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
-}
-
-int AdminGrants(ScratchDatabase &db, const QString &user) {
-  return db
-      .QueryValue(QStringLiteral("select count(*) from RDB$USER_PRIVILEGES where RDB$USER = %1 and "
-                                 "RDB$RELATION_NAME = 'RDB$ADMIN'")
-                      .arg(Quoted(user)))
-      .toInt();
-}
-
 TEST_F(UsersTest, DeletedUserKeepsNoAdminGrant) {
   const QString user = Db->CreateServerUser("ADM", "secret1");
   const QString other = Db->CreateServerUser("GRANTOR", "secret1");
   // Granted by two administrators: both grants must go.
   Db->Execute({QStringLiteral("grant RDB$ADMIN to %1").arg(user),
                QStringLiteral("grant RDB$ADMIN to %1 granted by %2").arg(user, other)});
-  ASSERT_EQ(AdminGrants(*Db, user), 2);
+  ASSERT_EQ(AdminGrantRows(*Db, user), 2);
   Form->SynchroA->Execute();
   ASSERT_TRUE(SelectUser(user));
   Dialogs.AnswerMessage(mrYes);
   Form->UsunUzytkownikaA->Execute();
   EXPECT_FALSE(ServerHasUser(*Db, user));
   EXPECT_FALSE(RowListed(*Db, user));
-  EXPECT_EQ(AdminGrants(*Db, user), 0);
+  EXPECT_EQ(AdminGrantRows(*Db, user), 0);
 
   // A later user of the same name starts without administrator rights.
   Dialogs.AnswerModalAs<TNowyUzytkownikF>(Fill({user, "", "", "", "Ab1!x#yz", "Ab1!x#yz"}));
@@ -328,7 +316,7 @@ TEST_F(UsersTest, DeletedUserKeepsNoAdminGrant) {
 }
 
 TEST_F(UsersTest, DeleteRefusedByTheServerKeepsTheRow) {
-  // A row whose server user is already gone: the service refuses the delete.
+  // A row whose server user is already gone: nothing is deleted, and the person is told in Polish.
   const QString ghost = QStringLiteral("GHOST") + UniqueToken();
   Db->Execute(QStringLiteral("insert into USERS (USER_NAME, FIRST_NAME, USER_ID, GRUPA, PSWD_VALID) "
                              "values ('%1', 'Anna', '80010112345', 'Kadry', 0)")
@@ -336,8 +324,14 @@ TEST_F(UsersTest, DeleteRefusedByTheServerKeepsTheRow) {
   Form->DM()->users->Close();
   Form->DM()->users->Open();
   ASSERT_TRUE(SelectUser(ghost));
-  Dialogs.AnswerMessage(mrYes);
-  EXPECT_THROW(Form->UsunUzytkownikaA->Execute(), EIBError);
+  Dialogs.AnswerMessage(mrOk);
+  EXPECT_THROW(Form->UsunUzytkownikaA->Execute(), EAbort);
+  ASSERT_EQ(Dialogs.Messages().size(), 1u);
+  EXPECT_EQ(Dialogs.Messages()[0].Text,
+            QString::fromUtf8("Użytkownika nie usunięto: na serwerze nie ma już użytkownika %1 (usunięto go "
+                              "w innym oknie albo poza programem). Przy następnym „Połącz” zniknie on z "
+                              "listy.")
+                .arg(ghost));
   EXPECT_EQ(
       Db->QueryValue(QStringLiteral("select FIRST_NAME || USER_ID || GRUPA from USERS where USER_NAME = '%1'")
                          .arg(ghost))

@@ -1,9 +1,15 @@
+#include "Exceptions.h"
 #include "IBDatabase.h"
 #include "IBQuery.h"
 #include "IBSQL.h"
 #include "IBTransaction.h"
 #include "SecurityFixture.h"
 #include "TestServer.h"
+#include "UServerErrors.h"
+#include "UServerUsers.h"
+
+#include <QUuid>
+#include <functional>
 
 namespace {
 
@@ -91,6 +97,58 @@ TEST_F(AdminRightsTest, CheckAdminAccessNamesTheDatabase) {
   EXPECT_EQ(Dialogs.Messages()[0].Text,
             QString::fromUtf8("Nie posiadasz praw administratora do bazy\n") + Server + u':' + Path);
   db.Close();
+}
+
+// A lower-case user made in SQL, and a name that is no server user: the steps act on the exact name,
+// and where there is no such user the server refuses or nothing is granted.
+TEST_F(AdminRightsTest, UserStepsActOnTheExactServerNameOrOnNothing) {
+  ASSERT_TRUE(ConnectAsSysdba());
+  const QString lower = QString::fromUtf8("o'ńa") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+  const QString upper = lower.toUpper();
+  const QString literal = u'\'' + QString(lower).replace(u'\'', QStringLiteral("''")) + u'\'';
+  Db->ForgetServerUser(lower);
+  Execute(QStringLiteral("create user \"%1\" password 'old1'").arg(lower));
+  const auto grants = [this](const QString &name) {
+    return QueryValue(QStringLiteral("select count(*) from RDB$USER_PRIVILEGES where RDB$USER = '%1' and "
+                                     "RDB$RELATION_NAME = 'RDB$ADMIN'")
+                          .arg(QString(name).replace(u'\'', QStringLiteral("''"))))
+        .toInt();
+  };
+
+  TIBTransaction transaction;
+  transaction.SetDefaultDatabase(DM->Database);
+  transaction.StartTransaction();
+  EXPECT_FALSE(GrantRoleToServerUser(DM->Database, &transaction, upper, QStringLiteral("RDB$ADMIN")));
+  EXPECT_TRUE(GrantRoleToServerUser(DM->Database, &transaction, lower, QStringLiteral("RDB$ADMIN")));
+  transaction.Commit();
+  EXPECT_EQ(grants(upper), 0) << "no grant to a name that is no server user";
+  EXPECT_EQ(grants(lower), 1);
+
+  const std::function<void()> stepsOnUpper[] = {
+      [&] { AlterServerUserPassword(DM->Database, upper, QStringLiteral("x2")); },
+      [&] { DropServerUser(DM->Database, upper); }};
+  for (const auto &step : stepsOnUpper) {
+    try {
+      step();
+      ADD_FAILURE() << "the server took a step on a user it does not have";
+    } catch (const Exception &error) {
+      EXPECT_TRUE(IsServerUserMissing(error)) << error.Message().toStdString();
+    }
+  }
+
+  // The password goes as a literal: a quote and a Polish letter arrive as typed.
+  const QString password = QString::fromUtf8("nów'2");
+  AlterServerUserPassword(DM->Database, lower, password);
+  TIBDatabase login;
+  login.SetDatabaseName(Server + u':' + Path);
+  login.Params().SetValues(QStringLiteral("user_name"), u'"' + lower + u'"');
+  login.Params().SetValues(QStringLiteral("password"), password);
+  EXPECT_NO_THROW(login.Open());
+  login.Close();
+  DropServerUser(DM->Database, lower);
+  EXPECT_EQ(QueryValue(QStringLiteral("select count(*) from SEC$USERS where SEC$USER_NAME = %1").arg(literal))
+                .toInt(),
+            0);
 }
 
 } // namespace
