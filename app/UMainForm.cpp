@@ -21,6 +21,7 @@
 #include "UMatrycaUprawnien.h"
 #include "USqlMon.h"
 #include "UUprawnienia.h"
+#include "Win1250.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -163,15 +164,24 @@ TMainForm::TMainForm(QWidget *owner, const QString &iniFileName)
 TMainForm::~TMainForm() {
   if (Application())
     Application()->OnException = nullptr;
+  SaveSettings();
+}
+
+void TMainForm::SaveSettings() {
   try {
-    WriteIniFile();
-  } catch (const EInOutError &e) {
+    if (!WriteIniFile())
+      MessageBox(QString::fromUtf8("Nie zapisano serwera \"%1\" jako ostatniego w pliku:\n%2\n")
+                         .arg(MessageExcerpt(edSerwer->currentText()), FIniFileName) +
+                     ServerNameRule() + QString::fromUtf8(" Pozostałe ustawienia zostały zapisane."),
+                 QStringLiteral("Uwaga"), MB_OK | MB_ICONWARNING);
+  } catch (const Exception &e) {
     // The file is written whole or not at all: the one from before, if any, is still there.
+    const auto *io = dynamic_cast<const EInOutError *>(&e);
     MessageBox(
         WithSystemReason(QString::fromUtf8("Nie zapisano ustawień programu (ostatni serwer, lista serwerów, "
                                            "domyślna grupa) w pliku:\n") +
                              FIniFileName,
-                         e.Reason()),
+                         io ? io->Reason() : e.Message()),
         QString::fromUtf8("Błąd"), MB_OK | MB_ICONERROR);
   }
 }
@@ -379,26 +389,34 @@ void TMainForm::ReadIniFile() {
   TMemIniFile ini(FIniFileName);
   TStringList servers;
   ini.ReadSectionValues(QStringLiteral("SERVERS"), servers);
-  edSerwer->addItems(servers.ToStringList());
-  edSerwer->setEditText(
-      ini.ReadString(QStringLiteral("LAST_SERVER"), QStringLiteral("SERVER"), QStringLiteral("127.0.0.1")));
+  for (int i = 0; i < servers.Count(); ++i)
+    edSerwer->addItem(TextOfIni(servers[i]));
+  edSerwer->setEditText(TextOfIni(
+      ini.ReadString(QStringLiteral("LAST_SERVER"), QStringLiteral("SERVER"), QStringLiteral("127.0.0.1"))));
   FDefaultGroup = ini.ReadString(QStringLiteral("GROUPS"), QStringLiteral("Default"), QString());
   FChangeEnabled = static_cast<unsigned char>(
       ini.ReadInteger(QStringLiteral("GROUPS"), QStringLiteral("ChangeEnabled"), 1));
 }
 
-void TMainForm::WriteIniFile() {
+bool TMainForm::WriteIniFile() {
   TMemIniFile ini(FIniFileName);
+  // A server the file cannot hold leaves the last server the file names.
+  const bool serverFits = Win1250::CanEncode(edSerwer->currentText());
+  const QString server =
+      serverFits ? edSerwer->currentText()
+                 : TextOfIni(ini.ReadString(QStringLiteral("LAST_SERVER"), QStringLiteral("SERVER"),
+                                            QStringLiteral("127.0.0.1")));
   TStringList text;
   text.Add(QStringLiteral("[LAST_SERVER]"));
-  text.Add(QStringLiteral("SERVER=") + edSerwer->currentText());
+  text.Add(QStringLiteral("SERVER=") + IniValueOf(server));
   text.Add(QStringLiteral("[SERVERS]"));
   for (int i = 0; i < edSerwer->count(); ++i)
-    text.Add(edSerwer->itemText(i));
+    text.Add(IniLineOf(edSerwer->itemText(i)));
   ini.SetStrings(text);
   ini.WriteString(QStringLiteral("GROUPS"), QStringLiteral("Default"), FDefaultGroup);
   ini.WriteInteger(QStringLiteral("GROUPS"), QStringLiteral("ChangeEnabled"), FChangeEnabled);
   ini.UpdateFile();
+  return serverFits;
 }
 
 bool TMainForm::ConnectedAsSysdba() const {

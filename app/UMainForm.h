@@ -45,6 +45,8 @@ public:
   ~TMainForm() override;
 
   static QString DefaultIniFileName();
+  // Writes the .ini (the destructor does); what could not be written is told.
+  void SaveSettings();
 
   // Connection area
   QComboBox *edSerwer;
@@ -151,7 +153,13 @@ private:
   QGroupBox *CreateUsersBox();
   void CreateUsersGrid();
   void ReadIniFile();
-  void WriteIniFile();
+  // False when the server typed is one the file cannot hold: the file then keeps its last server.
+  bool WriteIniFile();
+  // Why a server name cannot be used, for the messages that refuse one.
+  static QString ServerNameRule();
+  // Tells the person (caption "Błąd") and aborts when the server typed cannot go into the .ini and
+  // the connection.
+  void RefuseUnwritableServerName();
   bool ConnectedAsSysdba() const;
   void ApplyGroupFilter();
   // Inserts a users row while the program allows it, as the new-user and fetch roads do.

@@ -12,11 +12,28 @@
 #include "MxToolEdit.h"
 #include "UDMSecurity.h"
 #include "UServerUserName.h"
+#include "Win1250.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 
+QString TMainForm::ServerNameRule() {
+  return QString::fromUtf8("Nazwa serwera może zawierać tylko znaki strony kodowej Windows-1250 (w niej "
+                           "zapisuje ją plik meridox_sec.ini i połączenie z bazą).");
+}
+
+void TMainForm::RefuseUnwritableServerName() {
+  const QString server = edSerwer->currentText();
+  if (Win1250::CanEncode(server))
+    return;
+  MessageBox(QString::fromUtf8("Nie można użyć serwera \"%1\".").arg(MessageExcerpt(server)) + u'\n' +
+                 ServerNameRule(),
+             QString::fromUtf8("Błąd"), MB_OK | MB_ICONERROR);
+  Abort();
+}
+
 void TMainForm::DBConnectAExecute(QObject *) {
+  RefuseUnwritableServerName();
   if (!FDM->Connect(edSerwer->currentText(), edUserName->text(), edAdminPswd->text()))
     return;
   FConnectedDatabase = FDM->ServerDatabaseIdentity();
@@ -72,6 +89,7 @@ void TMainForm::SpeedButton5Click() {
                QString::fromUtf8("Brak uprawnień"), MB_OK | MB_ICONWARNING);
     Abort();
   }
+  RefuseUnwritableServerName();
   if (MessageBox(QString::fromUtf8(
                      "Przed utworzeniem nowej bazy należy się upewnić czy został dodany odpowiedni wpis "
                      "w pliku aliases.conf.") +

@@ -2,6 +2,10 @@
 
 #include "TextFile.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 int StrToIntDef(const QString &text, int defaultValue) {
   const QString t = text.trimmed();
   const bool negative = t.startsWith(u'-');
@@ -23,6 +27,71 @@ int StrToIntDef(const QString &text, int defaultValue) {
   if (!ok || hex.startsWith(u'-') || hex.startsWith(u'+'))
     return defaultValue;
   return static_cast<int>(static_cast<quint32>(negative ? -value : value));
+}
+
+namespace {
+
+const QString kProbeSection = QStringLiteral("P");
+const QString kProbeIdent = QStringLiteral("V");
+const std::pair<QChar, QStringView> kEscapes[] = {
+    {u'%', u"%25"}, {u'=', u"%3D"}, {u'\r', u"%0D"}, {u'\n', u"%0A"}};
+
+bool IsQuoted(const QString &text) {
+  return text.size() >= 2 && text.startsWith(u'"') && text.endsWith(u'"');
+}
+
+// Whether the reader gives the text back as it is from this line of a section (ident "" for a plain line).
+bool ReadsBack(const QString &text, const QString &ident) {
+  // A line break ends the line in the file.
+  if (IsQuoted(text) || text.contains(u'\r') || text.contains(u'\n'))
+    return false;
+  TStringList lines;
+  lines.Add(u'[' + kProbeSection + u']');
+  lines.Add(ident.isEmpty() ? text : ident + u'=' + text);
+  TMemIniFile probe{QString()};
+  probe.SetStrings(lines);
+  if (!ident.isEmpty())
+    return probe.ValueExists(kProbeSection, ident) && probe.ReadString(kProbeSection, ident, {}) == text;
+  TStringList back;
+  probe.ReadSectionValues(kProbeSection, back);
+  return back.Count() == 1 && back[0] == text;
+}
+
+QString Quoted(const QString &text) {
+  QString quoted = QStringLiteral("\"");
+  for (const QChar c : text) {
+    const auto escape =
+        std::find_if(std::begin(kEscapes), std::end(kEscapes), [c](const auto &e) { return e.first == c; });
+    if (escape != std::end(kEscapes))
+      quoted += escape->second;
+    else
+      quoted += c;
+  }
+  return quoted + u'"';
+}
+
+} // namespace
+
+QString IniLineOf(const QString &text) { return ReadsBack(text, QString()) ? text : Quoted(text); }
+
+QString IniValueOf(const QString &text) { return ReadsBack(text, kProbeIdent) ? text : Quoted(text); }
+
+QString TextOfIni(const QString &stored) {
+  if (!IsQuoted(stored))
+    return stored;
+  const QStringView inner = QStringView(stored).mid(1, stored.size() - 2);
+  QString text;
+  for (qsizetype i = 0; i < inner.size(); ++i) {
+    const auto escape = std::find_if(std::begin(kEscapes), std::end(kEscapes),
+                                     [&](const auto &e) { return inner.mid(i).startsWith(e.second); });
+    if (escape != std::end(kEscapes)) {
+      text += escape->first;
+      i += escape->second.size() - 1;
+    } else {
+      text += inner[i];
+    }
+  }
+  return text;
 }
 
 TMemIniFile::TMemIniFile(QString fileName) : FFileName(std::move(fileName)) {

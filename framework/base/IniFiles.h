@@ -63,6 +63,15 @@ public:
   void DeleteKey(const QString &section, const QString &ident) override;
 };
 
+// A text kept whole in an ini file, as a plain line of a section or as the value of an entry. A text
+// that the reader would give back otherwise (a blank line, a comment, a section header, outer blanks,
+// blanks around "=", a line break), and one that is itself in double quotes, is written in double
+// quotes with "%", "=", CR and LF as %25, %3D, %0D and %0A; every other text is written as it is.
+QString IniLineOf(const QString &text);
+QString IniValueOf(const QString &text);
+// The text of a line or value written so; any other line or value as it stands.
+QString TextOfIni(const QString &stored);
+
 // Whole-number conversion as the ini files and forms read numbers: decimal, or hexadecimal after "$"
 // or "0x"; anything else gives the default.
 int StrToIntDef(const QString &text, int defaultValue);

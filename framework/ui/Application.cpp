@@ -13,6 +13,7 @@
 #include <QTranslator>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 TApplication *gApplication = nullptr;
@@ -92,6 +93,19 @@ void TApplication::FreeOwnedForms() {
 void TApplication::HandleSessionEnd() {
   if (!FSessionEnd)
     FSessionEnd = new TSessionEnd(this);
+}
+
+void TApplication::EndWithoutLoop() {
+  if (!FRunning || FEndingWithoutLoop)
+    return;
+  FEndingWithoutLoop = true;
+  if (OnEndWithoutLoop)
+    OnEndWithoutLoop();
+  // The rest of exit() would run the libraries' own ends after some of what they need is gone (the
+  // database client's shutdown crashes on the connections still open). The system closes those, and
+  // the server rolls back what they did not commit.
+  std::fflush(nullptr);
+  std::_Exit(EXIT_FAILURE);
 }
 
 void TApplication::EndSession() {

@@ -43,6 +43,14 @@ public:
   // session manager's commit request (see SessionEnd.h).
   void HandleSessionEnd();
   void EndSession();
+  // The toolkit ends the process by exit() from inside the loop when it loses the X display, so Run
+  // never returns. HandleSessionEnd has the process's exit run this then: it runs OnEndWithoutLoop,
+  // where the program saves what needs no window (no window may be touched: the toolkit's own statics
+  // are going already), and ends the process with code 1, the toolkit's, leaving its connections to
+  // the system to close. Nothing is shown from then on (see DialogSeam). Does nothing outside Run.
+  void EndWithoutLoop();
+  bool EndingWithoutLoop() const { return FEndingWithoutLoop; }
+  std::function<void()> OnEndWithoutLoop;
 
   // Replaces ShowException for every exception that reaches the application (EAbort never does).
   std::function<void(QObject *sender, Exception &e)> OnException;
@@ -79,6 +87,7 @@ private:
   bool FRunning = false;
   bool FTerminated = false;
   bool FSessionEndPending = false;
+  bool FEndingWithoutLoop = false;
   std::vector<TAction *> FActions;
   std::vector<std::pair<QEvent *, std::function<void()>>> FAfterDelivery;
   bool FInIdle = false;

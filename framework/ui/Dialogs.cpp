@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -195,6 +196,19 @@ TWidgetDialogs &WidgetDialogs() {
   return dialogs;
 }
 
+// The seam of a program that ends without its loop: no window can be shown and nobody answers, so a
+// message goes to the error output and every question reads as cancelled.
+class TUnattendedDialogs final : public TDialogSeam {
+public:
+  int MessageBox(const TMessageRequest &request) override {
+    std::fprintf(stderr, "%s: %s\n", qPrintable(request.Caption), qPrintable(request.Text));
+    return mrCancel;
+  }
+  int ShowModal(TForm &) override { return mrCancel; }
+  bool FileDialog(TFileDialogRequest &) override { return false; }
+  TShellOutcome ShellOpen(const QString &) override { return TShellOutcome::Failed; }
+};
+
 TDialogSeam *gSeam = nullptr;
 
 QString TypeCaption(TMsgDlgType type) {
@@ -250,7 +264,16 @@ QStringList QtNameFilters(const QString &filter) {
   return entries;
 }
 
-TDialogSeam &DialogSeam() { return gSeam ? *gSeam : WidgetDialogs(); }
+TDialogSeam &DialogSeam() {
+  if (gSeam)
+    return *gSeam;
+  if (Application() && Application()->EndingWithoutLoop()) {
+    // Never destroyed: the statics of the process are going already.
+    static auto *unattended = new TUnattendedDialogs;
+    return *unattended;
+  }
+  return WidgetDialogs();
+}
 
 void SetDialogSeam(TDialogSeam *seam) { gSeam = seam; }
 

@@ -5,6 +5,7 @@
 #include <QSessionManager>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
 #include <unistd.h>
@@ -29,11 +30,21 @@ extern "C" void OnTerminationSignal(int) {
   errno = saved;
 }
 
+// The toolkit calls exit() from inside the loop when the X display goes. Left alone, nothing is saved,
+// and the database client's own shutdown at exit crashes on the connections still open; this handler
+// runs before the libraries' own ends, as it is registered after them.
+extern "C" void EndWithoutLoopAtExit() {
+  if (TApplication *application = Application())
+    application->EndWithoutLoop();
+}
+
 } // namespace
 
 TSessionEnd::TSessionEnd(TApplication *application) : QObject(application), FApplication(application) {
   connect(application, &QGuiApplication::commitDataRequest, this,
           [this](QSessionManager &) { Guarded(this, [this] { FApplication->EndSession(); }); });
+  static const bool atExit = std::atexit(EndWithoutLoopAtExit) == 0;
+  Q_UNUSED(atExit);
   if (gSignalPipe[0] >= 0 || ::pipe2(gSignalPipe, O_CLOEXEC) != 0)
     return;
   // The handler never waits; the watcher does.

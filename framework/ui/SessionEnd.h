@@ -11,7 +11,8 @@ class TApplication;
 // session manager's commit request, SIGTERM, and SIGINT. The signal handler only writes a byte into a pipe
 // (nothing else is safe there: not the toolkit, not the database client). A thread of its own reads the
 // pipe, so that a signal is seen even while the event loop waits for a long call: it interrupts that
-// call (see TSessionEndInterruption) and ends the session on the event loop.
+// call (see TSessionEndInterruption) and ends the session on the event loop. The toolkit's own end, by
+// exit() from inside the loop when the X display goes, is handed to TApplication::EndWithoutLoop.
 class TSessionEnd : public QObject {
 public:
   explicit TSessionEnd(TApplication *application);

@@ -1,5 +1,6 @@
 // How the program ends: the main window closed by hand with "Monitor SQL" open, the end of the
-// desktop session (a real SIGTERM to a running program), and an .ini that cannot be written.
+// desktop session (a real SIGTERM to a running program), the loss of its X display, and an .ini that
+// cannot be written or cannot hold the server typed.
 #include "Actions.h"
 #include "Application.h"
 #include "IBDatabase.h"
@@ -21,6 +22,8 @@
 #include <QPointer>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <csignal>
@@ -217,6 +220,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 using ProgramProcess::EndSession;
 using ProgramProcess::StartOffscreen;
+using ProgramProcess::StartOnDisplay;
+using ProgramProcess::StartXvfb;
 
 // The probe on a security database of the test's own, its console holding pending work.
 class SessionProbeTest : public MainFormTest {
@@ -226,17 +231,20 @@ protected:
     Probe.waitForFinished();
     MainFormTest::TearDown();
   }
-  // Starts the probe with these further arguments and waits until it is ready.
-  void StartProbe(const QStringList &more = {}) {
+  // Starts the probe with these further arguments (offscreen, or on the X display named) and waits
+  // until it is ready.
+  void StartProbe(const QStringList &more = {}, const QString &display = QString()) {
     CreateSecurityDatabase();
     LayPendingWorkObjects(*Db);
     Form.reset();
     QFile::remove(IniPath());
-    StartOffscreen(Probe, QStringLiteral(SESSION_PROBE),
-                   QStringList{IniPath(), Db->Server(), Db->Path(), TestServer::SysdbaPassword(),
-                               QString::fromUtf8(PendingWork)} +
-                       more,
-                   IniDir.path());
+    const QStringList args = QStringList{IniPath(), Db->Server(), Db->Path(), TestServer::SysdbaPassword(),
+                                         QString::fromUtf8(PendingWork)} +
+                             more;
+    if (display.isEmpty())
+      StartOffscreen(Probe, QStringLiteral(SESSION_PROBE), args, IniDir.path());
+    else
+      StartOnDisplay(Probe, QStringLiteral(SESSION_PROBE), args, IniDir.path(), display);
     while (!Probe.canReadLine())
       ASSERT_TRUE(Probe.waitForReadyRead(30000)) << Probe.readAllStandardError().toStdString();
     ASSERT_EQ(Probe.readLine(), "ready\n");
@@ -256,6 +264,42 @@ TEST_F(SessionProbeTest, SessionEndOfTheConnectedProgramWritesItsIniAndClosesThe
   EXPECT_EQ(OtherAttachments(*Db), 1); // the second connection's
   EXPECT_EQ(ReadIni(), "[LAST_SERVER]\r\nSERVER=" + Db->Server().toUtf8() + "\r\n\r\n[SERVERS]\r\n" +
                            Db->Server().toUtf8() + "\r\n\r\n[GROUPS]\r\nDefault=\r\nChangeEnabled=1\r\n\r\n");
+}
+
+// The toolkit ends the process by exit() when its X display goes; the database client's shutdown at
+// exit then crashed on the connections still open, and nothing was written.
+TEST_F(SessionProbeTest, LosingTheDisplayEndsTheConnectedProgramAsTheSessionsEndDoes) {
+  if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+    GTEST_SKIP() << "no Xvfb: run tools/deps.sh";
+  QProcess xvfb;
+  const auto stopXvfb = qScopeGuard([&] {
+    xvfb.kill();
+    xvfb.waitForFinished();
+  });
+  const QString display = StartXvfb(xvfb);
+  ASSERT_FALSE(display.isEmpty()) << xvfb.readAllStandardError().toStdString();
+  ASSERT_NO_FATAL_FAILURE(StartProbe({}, display));
+  SecondConnection second(*Db);
+  ASSERT_FALSE(second.CanChangeRow1()) << "the console holds no pending change";
+
+  xvfb.kill();
+  ASSERT_TRUE(xvfb.waitForFinished());
+  ASSERT_TRUE(Probe.waitForFinished(30000)) << "still running without its display";
+  const QString errors = QString::fromUtf8(Probe.readAllStandardError());
+  EXPECT_EQ(Probe.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+  EXPECT_EQ(Probe.exitCode(), 1) << "the toolkit's code for a lost display";
+  // The server sees the program's connections close with the process, and rolls their work back.
+  QElapsedTimer waited;
+  waited.start();
+  while (OtherAttachments(*Db) > 1 && waited.elapsed() < 10000)
+    QThread::msleep(50);
+  EXPECT_EQ(OtherAttachments(*Db), 1); // the second connection's
+  EXPECT_EQ(Db->QueryValue(QStringLiteral("select NAME from T1 where ID = 1")).toString(), "Alfa");
+  EXPECT_TRUE(second.CanChangeRow1());
+  EXPECT_EQ(ReadIni(), "[LAST_SERVER]\r\nSERVER=" + Db->Server().toUtf8() + "\r\n\r\n[SERVERS]\r\n" +
+                           Db->Server().toUtf8() + "\r\n\r\n[GROUPS]\r\nDefault=\r\nChangeEnabled=1\r\n\r\n");
+  EXPECT_EQ(QString::fromUtf8(Probe.readAllStandardOutput()).toStdString(), "")
+      << "nothing to tell, and nobody to tell it to";
 }
 
 // Counts the statements that the server runs now for other connections than the asking one.
@@ -340,6 +384,43 @@ TEST(SessionEndTest, ProgramNotConnectedWritesItsIniAndExitsCleanly) {
   ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
   EXPECT_EQ(ini.readAll(), QByteArray("[LAST_SERVER]\r\nSERVER=alfa\r\n\r\n[SERVERS]\r\nalfa\r\n\r\n"
                                       "[GROUPS]\r\nDefault=\r\nChangeEnabled=1\r\n\r\n"));
+}
+
+// The program closed with a server typed that Windows-1250 cannot hold: the person is told, the
+// .ini keeps its last server and takes the rest; the program ends as usual.
+TEST(SessionEndTest, ServerOutsideWindows1250IsToldOnClosingAndTheRestIsWritten) {
+  for (const char *typed : {"\xD1\x81\xD0\xB5\xD1\x80\xD0\xB2\xD0\xB5\xD1\x80", "srv\xE2\x86\x92"
+                                                                                "1"}) {
+    SCOPED_TRACE(typed);
+    QTemporaryDir folder;
+    QFile ini(folder.filePath(QStringLiteral("meridox_sec.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[LAST_SERVER]\r\nSERVER=stary\r\n[SERVERS]\r\nalfa\r\n\";x\"\r\n[GROUPS]\r\nDefault=Kadry\r\n"
+              "ChangeEnabled=0\r\n");
+    ini.close();
+    QProcess process;
+    StartOffscreen(process, QStringLiteral(SESSION_PROBE), {ini.fileName(), QString::fromUtf8(typed)},
+                   folder.path());
+    const auto stop = qScopeGuard([&] {
+      process.kill();
+      process.waitForFinished();
+    });
+    while (!process.canReadLine())
+      ASSERT_TRUE(process.waitForReadyRead(30000)) << process.readAllStandardError().toStdString();
+    ASSERT_EQ(process.readLine(), "ready\n");
+    EndSession(process);
+    EXPECT_EQ(
+        QString::fromUtf8(process.readAllStandardOutput()),
+        QString::fromUtf8("message: Nie zapisano serwera \"%1\" jako ostatniego w pliku:\n%2\nNazwa "
+                          "serwera może zawierać tylko znaki strony kodowej Windows-1250 (w niej zapisuje "
+                          "ją plik meridox_sec.ini i połączenie z bazą). Pozostałe ustawienia zostały "
+                          "zapisane.\n")
+            .arg(QString::fromUtf8(typed), ini.fileName()));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ini.readAll(),
+              QByteArray("[LAST_SERVER]\r\nSERVER=stary\r\n\r\n[SERVERS]\r\nalfa\r\n\";x\"\r\n\r\n"
+                         "[GROUPS]\r\nDefault=Kadry\r\nChangeEnabled=0\r\n\r\n"));
+  }
 }
 
 } // namespace

@@ -2,9 +2,12 @@
 #include "Application.h"
 #include "Exceptions.h"
 #include "MainFormFixture.h"
+#include "MxCtrls.h"
 #include "MxToolEdit.h"
 
+#include "IBDatabase.h"
 #include "StdCtrls.h"
+#include "UDMSecurity.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -75,6 +78,74 @@ TEST_F(MainFormOfflineTest, UncaughtErrorsAreTranslatedBeforeTheyAreShown) {
   ASSERT_EQ(Dialogs.Messages().size(), 1u);
   EXPECT_EQ(Dialogs.Messages()[0].Text, QString::fromUtf8("Błąd otwarcia pliku."));
   EXPECT_EQ(Dialogs.Messages()[0].Icon, mtError);
+}
+
+// Names that the ini reader would take for a section, a comment or trimmed text keep their place in
+// the list, and every server after them stays; ordinary names are written as they are.
+TEST_F(MainFormOfflineTest, HostileServerNamesReadBackAsTypedAndNothingAfterThemIsLost) {
+  WriteIni("[SERVERS]\r\nalpha\r\n[LAST_SERVER]\r\nSERVER=alpha\r\n");
+  OpenWindow();
+  const QStringList servers = {"alpha", "[::1]", ";beta", " gamma ",    "delta = 1",
+                               "[x]",   "\"q\"", "",      "[::1]/3050", "omega"};
+  for (const QString &server : servers.mid(1))
+    Form->edSerwer->addItem(server);
+  Form->edSerwer->setEditText(" [x] ");
+  Form.reset();
+  EXPECT_EQ(ReadIni(),
+            QByteArray("[LAST_SERVER]\r\nSERVER=\" [x] \"\r\n\r\n[SERVERS]\r\nalpha\r\n\"[::1]\"\r\n"
+                       "\";beta\"\r\n\" gamma \"\r\n\"delta %3D 1\"\r\n\"[x]\"\r\n\"\"q\"\"\r\n\"\"\r\n"
+                       "[::1]/3050\r\nomega\r\n\r\n[GROUPS]\r\nDefault=\r\nChangeEnabled=1\r\n\r\n"));
+  OpenWindow();
+  QStringList listed;
+  for (int i = 0; i < Form->edSerwer->count(); ++i)
+    listed << Form->edSerwer->itemText(i);
+  EXPECT_EQ(listed, servers);
+  EXPECT_EQ(Form->edSerwer->currentText(), " [x] ");
+}
+
+// The .ini and the connection carry the server name in Windows-1250: a name outside it is refused
+// before anything is sent, and on closing it leaves the last server the file held.
+TEST_F(MainFormOfflineTest, ServerNameOutsideWindows1250IsRefusedAndClosingKeepsTheRest) {
+  for (const char *typed : {"\xD1\x81\xD0\xB5\xD1\x80\xD0\xB2\xD0\xB5\xD1\x80", "srv\xE2\x86\x92"
+                                                                                "1"}) {
+    SCOPED_TRACE(typed);
+    const QString server = QString::fromUtf8(typed);
+    WriteIni("[LAST_SERVER]\r\nSERVER=stary\r\n[SERVERS]\r\nalpha\r\n[GROUPS]\r\nDefault=Kadry\r\n");
+    OpenWindow();
+    Form->edSerwer->setEditText(server);
+    Form->edUserName->setText("SYSDBA");
+    Form->edAdminPswd->setText("x");
+    const QString refusal = QString::fromUtf8("Nie można użyć serwera \"%1\".\nNazwa serwera może zawierać "
+                                              "tylko znaki strony kodowej Windows-1250 (w niej zapisuje ją "
+                                              "plik meridox_sec.ini i połączenie z bazą).")
+                                .arg(server);
+    Dialogs.AnswerMessage(mrOk);
+    Form->Button1->click();
+    Dialogs.AnswerMessage(mrOk);
+    Guarded(nullptr, [this] { Form->SpeedButton5->Click(); });
+    ASSERT_EQ(Dialogs.Messages().size(), 2u);
+    for (const TMessageRequest &message : Dialogs.Messages()) {
+      EXPECT_EQ(message.Text, refusal);
+      EXPECT_EQ(message.Caption, QString::fromUtf8("Błąd"));
+      EXPECT_EQ(message.Icon, mtError);
+    }
+    EXPECT_FALSE(Form->DM()->Database->Connected());
+    EXPECT_EQ(Form->edSerwer->count(), 1);
+
+    Dialogs.AnswerMessage(mrOk);
+    Form.reset();
+    ASSERT_EQ(Dialogs.Messages().size(), 3u);
+    EXPECT_EQ(
+        Dialogs.Messages()[2].Text,
+        QString::fromUtf8("Nie zapisano serwera \"%1\" jako ostatniego w pliku:\n%2\nNazwa serwera może "
+                          "zawierać tylko znaki strony kodowej Windows-1250 (w niej zapisuje ją plik "
+                          "meridox_sec.ini i połączenie z bazą). Pozostałe ustawienia zostały zapisane.")
+            .arg(server, IniPath()));
+    EXPECT_EQ(Dialogs.Messages()[2].Icon, mtWarning);
+    EXPECT_EQ(ReadIni(), QByteArray("[LAST_SERVER]\r\nSERVER=stary\r\n\r\n[SERVERS]\r\nalpha\r\n\r\n"
+                                    "[GROUPS]\r\nDefault=Kadry\r\nChangeEnabled=1\r\n\r\n"));
+    Dialogs.Clear();
+  }
 }
 
 } // namespace

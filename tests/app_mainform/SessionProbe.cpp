@@ -2,9 +2,10 @@
 // "Monitor SQL" opened and one statement left uncommitted in its transaction, so that a test can end the
 // session of a connected program by a real signal and look at what it leaves behind. A second text, when
 // given, is then run once the loop runs, through the console's action of that name ("ExecuteSQLAction",
-// "ExecuteSQLScriptA"), as a person would run it.
+// "ExecuteSQLScriptA"), as a person would run it. With the server alone, the program only has it typed
+// in "Serwer:" and stays not connected.
 //
-//   session_probe INI SERVER DATABASE PASSWORD STATEMENT [RUN ACTION]
+//   session_probe INI SERVER [DATABASE PASSWORD STATEMENT [RUN ACTION]]
 //
 // Prints "ready" once the statement ran, then "message: " and the text of every message box the program
 // shows (answered with OK); the exit code is the program's.
@@ -50,15 +51,21 @@ int main(int argc, char **argv) {
   application.HandleSessionEnd();
   LeaveSignalShutdownToTheProgram();
   const QStringList args = QCoreApplication::arguments();
-  if (args.size() != 6 && args.size() != 8) {
-    std::fputs("usage: session_probe INI SERVER DATABASE PASSWORD STATEMENT [RUN ACTION]\n", stderr);
+  if (args.size() != 3 && args.size() != 6 && args.size() != 8) {
+    std::fputs("usage: session_probe INI SERVER [DATABASE PASSWORD STATEMENT [RUN ACTION]]\n", stderr);
     return 2;
   }
   TMainForm mainForm(nullptr, args[1]);
   application.SetMainForm(&mainForm);
+  application.OnEndWithoutLoop = [&mainForm] { mainForm.SaveSettings(); };
   mainForm.show();
-  mainForm.DM()->SecurityAlias = args[3];
   mainForm.edSerwer->setEditText(args[2]);
+  if (args.size() == 3) {
+    std::puts("ready");
+    std::fflush(stdout);
+    return application.Run();
+  }
+  mainForm.DM()->SecurityAlias = args[3];
   mainForm.edUserName->setText(QStringLiteral("SYSDBA"));
   mainForm.edAdminPswd->setText(args[4]);
   if (!mainForm.DBConnectA->Execute() || !mainForm.MonitorSQLA->Execute())

@@ -134,4 +134,62 @@ TEST_F(IniFilesTest, AFailedWriteLeavesTheOldFileIntact) {
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList({"keep.ini"}));
 }
 
+// A text that the reader would take for something else goes in quoted and comes back as it was; an
+// ordinary one goes in byte for byte as it is.
+TEST_F(IniFilesTest, TextsKeptWholeAsLinesAndValues) {
+  struct KeptCase {
+    const char *Text, *Line, *Value;
+  };
+  const KeptCase cases[] = {
+      {"alpha", "alpha", "alpha"},
+      {"beta/3051", "beta/3051", "beta/3051"},
+      {"[::1]/3050", "[::1]/3050", "[::1]/3050"},
+      {"a=b", "a=b", "a=b"},
+      {"=a", "=a", "=a"},
+      {"50%", "50%", "50%"},
+      {"[::1]", "\"[::1]\"", "[::1]"},
+      {"[SERVERS]", "\"[SERVERS]\"", "[SERVERS]"},
+      {";host", "\";host\"", ";host"},
+      {" host ", "\" host \"", "\" host \""},
+      {"\thost", "\"\thost\"", "\"\thost\""},
+      {"a = b", "\"a %3D b\"", "a = b"},
+      {"", "\"\"", ""},
+      {"\"quoted\"", "\"\"quoted\"\"", "\"\"quoted\"\""},
+      {"\"", "\"", "\""},
+      {"two\r\nlines", "\"two%0D%0Alines\"", "\"two%0D%0Alines\""},
+      {" 100% = all", "\" 100%25 %3D all\"", "\" 100%25 %3D all\""},
+      {"Łódź ", "\"Łódź \"", "\"Łódź \""},
+  };
+  const QString file = Path("kept.ini");
+  {
+    TMemIniFile ini(file);
+    TStringList text;
+    text.Add("[LINES]");
+    for (const KeptCase &c : cases) {
+      const QString line = IniLineOf(QString::fromUtf8(c.Text));
+      EXPECT_EQ(line, QString::fromUtf8(c.Line)) << c.Text;
+      EXPECT_EQ(IniValueOf(QString::fromUtf8(c.Text)), QString::fromUtf8(c.Value)) << c.Text;
+      text.Add(line);
+    }
+    text.Add("after");
+    ini.SetStrings(text);
+    for (int i = 0; i < int(std::size(cases)); ++i)
+      ini.WriteString("VALUES", QString::number(i), IniValueOf(QString::fromUtf8(cases[i].Text)));
+    ini.UpdateFile();
+  }
+  TMemIniFile reread(file);
+  TStringList lines;
+  reread.ReadSectionValues("LINES", lines);
+  ASSERT_EQ(lines.Count(), int(std::size(cases)) + 1);
+  for (int i = 0; i < int(std::size(cases)); ++i) {
+    EXPECT_EQ(TextOfIni(lines[i]), QString::fromUtf8(cases[i].Text)) << cases[i].Text;
+    EXPECT_EQ(TextOfIni(reread.ReadString("VALUES", QString::number(i), "?")),
+              QString::fromUtf8(cases[i].Text))
+        << cases[i].Text;
+  }
+  EXPECT_EQ(lines[lines.Count() - 1], "after");
+  // Only the escapes the writer makes are read as escapes.
+  EXPECT_EQ(TextOfIni("\"%41%3d%3D%\""), "%41%3d=%");
+}
+
 } // namespace

@@ -8,7 +8,8 @@
 
 // Any bytes as an ini file of the programs ("meridox_sec.ini", the grids' layouts): read, every value
 // split as comma text and read as a number, written again and read back. The comma text of a list
-// reads back as the same list, and the file as the same sections.
+// reads back as the same list, and the file as the same sections. The text of every line, kept whole
+// as a plain line and as a value ("meridox_sec.ini"'s servers), reads back as the same text.
 namespace {
 
 [[noreturn]] void Fail(const char *what) {
@@ -20,6 +21,28 @@ QStringList Content(const TMemIniFile &ini) {
   TStringList lines;
   ini.GetStrings(lines);
   return lines.ToStringList();
+}
+
+// Every text written as a plain line of one section and as a value of another, through a file.
+void CheckKeptWhole(const QString &fileName, const QStringList &texts) {
+  TStringList lines;
+  lines.Add(QStringLiteral("[LINES]"));
+  for (const QString &text : texts)
+    lines.Add(IniLineOf(text));
+  TMemIniFile kept(fileName);
+  kept.SetStrings(lines);
+  for (qsizetype i = 0; i < texts.size(); ++i)
+    kept.WriteString(QStringLiteral("VALUES"), QString::number(i), IniValueOf(texts[i]));
+  kept.UpdateFile();
+  TMemIniFile reread(fileName);
+  TStringList back;
+  reread.ReadSectionValues(QStringLiteral("LINES"), back);
+  if (back.Count() != texts.size())
+    Fail("a text kept whole as a line is lost or split");
+  for (qsizetype i = 0; i < texts.size(); ++i)
+    if (TextOfIni(back[int(i)]) != texts[i] ||
+        TextOfIni(reread.ReadString(QStringLiteral("VALUES"), QString::number(i), QString())) != texts[i])
+      Fail("a text kept whole does not read back the same");
 }
 
 void WriteFile(const QString &fileName, const QByteArray &bytes) {
@@ -40,11 +63,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     TMemIniFile ini(fileName);
     TStringList sections;
     ini.ReadSections(sections);
+    QStringList texts;
     for (int s = 0; s < sections.Count(); ++s) {
       TStringList lines, names;
       ini.ReadSectionValues(sections[s], lines);
       ini.ReadSection(sections[s], names);
       for (int i = 0; i < lines.Count(); ++i) {
+        texts << TextOfIni(lines[i]) << TextOfIni(lines.ValueFromIndex(i)) << lines[i];
         ini.ReadInteger(sections[s], names[i], 0);
         TStringList items;
         items.SetCommaText(lines.ValueFromIndex(i));
@@ -64,6 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     TMemIniFile reread(fileName);
     if (Content(reread) != content)
       Fail("the written file does not read back the same");
+    CheckKeptWhole(folder.filePath(QStringLiteral("kept.ini")), texts);
   } catch (const Exception &) {
     // an error of the program's own is a clear refusal
   }

@@ -7,13 +7,43 @@
 
 namespace ProgramProcess {
 
-void StartOffscreen(QProcess &process, const QString &program, const QStringList &args,
-                    const QString &configHome) {
+namespace {
+
+void Start(QProcess &process, const QString &program, const QStringList &args, const QString &configHome,
+           const QString &platform, const QString &display) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
   env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+  if (!display.isEmpty())
+    env.insert(QStringLiteral("DISPLAY"), display);
   process.setProcessEnvironment(env);
   process.start(program, args);
+}
+
+} // namespace
+
+void StartOffscreen(QProcess &process, const QString &program, const QStringList &args,
+                    const QString &configHome) {
+  Start(process, program, args, configHome, QStringLiteral("offscreen"), QString());
+}
+
+void StartOnDisplay(QProcess &process, const QString &program, const QStringList &args,
+                    const QString &configHome, const QString &display) {
+  Start(process, program, args, configHome, QStringLiteral("xcb"), display);
+}
+
+QString StartXvfb(QProcess &xvfb) {
+  // Xvfb writes the number it took to the descriptor named, once it accepts connections.
+  xvfb.start(QStringLiteral("Xvfb"),
+             {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+              QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+              QStringLiteral("tcp")});
+  if (!xvfb.waitForStarted())
+    return QString();
+  while (!xvfb.canReadLine())
+    if (!xvfb.waitForReadyRead(30000))
+      return QString();
+  return u':' + QString::fromLatin1(xvfb.readLine().trimmed());
 }
 
 // The kernel lists the signals a process catches in its status, as a hexadecimal mask.
