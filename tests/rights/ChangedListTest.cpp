@@ -52,6 +52,8 @@ const char *WayName(Way way) {
   return "";
 }
 
+void PrintTo(Way way, std::ostream *os) { *os << WayName(way); }
+
 class ChangedListTest : public ListOnServerTest {
 public:
   using MatrixListTest::ListPath;
