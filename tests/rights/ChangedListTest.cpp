@@ -195,6 +195,29 @@ TEST_F(ChangedListTest, AChangeWhileTheQuestionIsOpenIsAskedAboutAgain) {
   EXPECT_EQ(FolderFiles(), QStringList({"bazy.txt", "bazy.txt.bak"}));
 }
 
+// Bytes written over the list after the save has looked at it and before it swaps its own file in
+// (here the matrix page, saved under the list's own name) are not lost: they are kept beside it and
+// told.
+TEST_F(ChangedListTest, BytesWrittenWhileTheListIsBeingSavedAreKeptBesideIt) {
+  WriteFileBytes(ListPath(), kHeader + kMapy);
+  Open();
+  Form->TableBazy->AppendRecord({"Nowa", "/data/nowa.fdb", "VELDAR"});
+  ScriptEmptyMatrix(ListPath());
+  Dialogs.AnswerMessage(mrOk);
+  Click(Form->BitBtn1);
+  ASSERT_EQ(Dialogs.Messages().size(), 1u);
+  EXPECT_EQ(
+      Dialogs.Messages()[0].Text,
+      QString::fromUtf8("Plik %1 zmienił się w chwili zapisu listy: lista została zapisana, a to, co plik "
+                        "wtedy zawierał, zachowano w pliku %2.")
+          .arg(ListPath(), BackupPath()));
+  EXPECT_EQ(Dialogs.Messages()[0].Icon, mtWarning);
+  EXPECT_EQ(FileBytes(ListPath()), kHeader + kMapy + kNowa);
+  EXPECT_TRUE(FileBytes(BackupPath()).startsWith("<HTML>\r\n")) << FileBytes(BackupPath()).toStdString();
+  EXPECT_EQ(Form->ModalResult(), mrOk);
+  EXPECT_EQ(FolderFiles(), QStringList({"bazy.txt", "bazy.txt.bak"}));
+}
+
 // A symbolic link to no file is told when the window opens; the save asks before it makes the file
 // the link points to, and a no makes nothing.
 TEST_F(ChangedListTest, AListWindowOnALinkToNoFileSaysSoAndAsksBeforeMakingIt) {

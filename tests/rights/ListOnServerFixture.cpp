@@ -37,11 +37,11 @@ void ListOnServerTest::SetMatrixLogin() {
   Form->cbPokaz->setChecked(false);
 }
 
-void ListOnServerTest::ScriptEmptyMatrix() {
+void ListOnServerTest::ScriptEmptyMatrix(const QString &pageFile) {
   Dialogs.AnswerModalAs<TMatrycaOpcje>([](TMatrycaOpcje &options) {
     options.Button2->click();
     options.Button4->click();
     return int(mrOk);
   });
-  Dialogs.AnswerFile(PagePath());
+  Dialogs.AnswerFile(pageFile.isEmpty() ? PagePath() : pageFile);
 }

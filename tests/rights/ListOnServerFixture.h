@@ -18,8 +18,9 @@ protected:
   void SetUp() override;
   // Gives the window the main window's login as SYSDBA and leaves the viewer out.
   void SetMatrixLogin();
-  // Scripts a matrix run over nothing picked, up to the page's file dialog, which chooses PagePath().
-  void ScriptEmptyMatrix();
+  // Scripts a matrix run over nothing picked, up to the page's file dialog, which chooses the file
+  // (PagePath() when none is given).
+  void ScriptEmptyMatrix(const QString &pageFile = QString());
   QString PagePath() const { return Folder.filePath(QStringLiteral("matryca.html")); }
   QString BackupPath() const { return ListPath() + QStringLiteral(".bak"); }
 
