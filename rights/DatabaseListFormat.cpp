@@ -3,6 +3,9 @@
 #include "Field.h"
 #include "woxMemTable.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 
 namespace {
@@ -99,13 +102,58 @@ void TDatabaseListFormat::RefuseValuesPastColumns(TwoxCustomMemTable &table) {
   }
 }
 
-void LoadDatabaseList(TwoxMemTable &table, const QString &fileName) {
+namespace {
+
+// The reader's errors in the list's sentence.
+template <class Read> auto ReadingList(const QString &fileName, Read &&read) {
   try {
-    table.LoadFromFile(fileName);
+    return read();
   } catch (const EDatabaseListError &) {
     throw;
   } catch (const Exception &error) {
     throw EDatabaseListError(
         QString::fromUtf8("Odczyt listy baz z pliku %1 przerwał błąd: %2").arg(fileName, error.Message()));
   }
+}
+
+} // namespace
+
+void LoadDatabaseList(TwoxMemTable &table, const QString &fileName) {
+  RefuseBrokenLink(fileName);
+  ReadingList(fileName, [&] { table.LoadFromFile(fileName); });
+}
+
+void LoadDatabaseList(TwoxMemTable &table, const QString &fileName, const QByteArray &bytes) {
+  ReadingList(fileName, [&] {
+    QBuffer stream;
+    stream.setData(bytes);
+    stream.open(QIODevice::ReadOnly);
+    table.LoadFromStream(&stream, table.DefaultFormat());
+  });
+}
+
+std::optional<QByteArray> ListFileBytes(const QString &fileName) {
+  if (!QFileInfo::exists(fileName))
+    return std::nullopt;
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly))
+    throw EInOutError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()),
+                      file.errorString());
+  QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError)
+    throw EInOutError(QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, file.errorString()),
+                      file.errorString());
+  return bytes;
+}
+
+std::optional<QByteArray> ReadListFile(const QString &fileName) {
+  return ReadingList(fileName, [&] { return ListFileBytes(fileName); });
+}
+
+void RefuseBrokenLink(const QString &fileName) {
+  const QFileInfo name(fileName);
+  if (name.isSymLink() && !name.exists())
+    throw EDatabaseListError(
+        QString::fromUtf8("Plik %1 jest dowiązaniem symbolicznym do pliku %2, którego nie ma.")
+            .arg(fileName, name.symLinkTarget()));
 }

@@ -3,7 +3,9 @@
 #include "Exceptions.h"
 #include "woxMemCSVStreamFormat.h"
 
+#include <QByteArray>
 #include <QString>
+#include <optional>
 
 class TwoxMemTable;
 
@@ -40,5 +42,16 @@ private:
 };
 
 // Reads "bazy.txt" into the table through its default format. The reader's own messages are
-// English: they reach the person inside a Polish sentence that names the file.
+// English: they reach the person inside a Polish sentence that names the file. A name that is a
+// symbolic link leading to no file is refused as well.
 void LoadDatabaseList(TwoxMemTable &table, const QString &fileName);
+// The same from the bytes the caller read from the file.
+void LoadDatabaseList(TwoxMemTable &table, const QString &fileName, const QByteArray &bytes);
+// The bytes the file holds now; none when no file is there, nor where a symbolic link leads.
+// Raises EInOutError with the system's reason when it cannot be read.
+std::optional<QByteArray> ListFileBytes(const QString &fileName);
+// The same, its errors in the list's reading sentence.
+std::optional<QByteArray> ReadListFile(const QString &fileName);
+// Raises EDatabaseListError when the name is a symbolic link that leads to no file: the list
+// window would show it as an empty list and its save would make a file where the link points.
+void RefuseBrokenLink(const QString &fileName);

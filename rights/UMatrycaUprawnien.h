@@ -71,7 +71,8 @@ public:
   // page where the user says and "bazy.txt", shows the page when "Pokaż w przeglądarce" is ticked
   // and closes the window. A cancelled dialog, or a database that cannot be opened (told first),
   // ends it with EAbort: nothing is written and the window stays open with its edits. A list file
-  // that could not be read is asked about first, and a no ends the run so too.
+  // that could not be read is asked about first, one that changed since it was read before the page
+  // is written; a no ends the run so too.
   void GenerateRightsMatrix();
 
 private:

@@ -38,8 +38,8 @@ void TMatrycaUprawnien::GenerateRightsMatrix() {
     page.AddDatabase(database.Nazwa, ReadCells(database, users));
 
   const QString fileName = AskPageFileName();
-  TextFile::WriteBytes(fileName, page.Bytes());
-  FDatabaseList->Save();
+  // The page is written once the list may be: a no to the list's question leaves neither.
+  FDatabaseList->Save([&] { TextFile::WriteBytes(fileName, page.Bytes()); });
   if (cbPokaz->isChecked())
     ShowPage(fileName);
   SetModalResult(mrOk);

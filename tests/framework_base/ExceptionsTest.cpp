@@ -1,13 +1,11 @@
 #include "Exceptions.h"
+#include "FileSizeLimit.h"
 
 #include <QFile>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <cerrno>
-#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 namespace {
 
@@ -25,15 +23,7 @@ QString OpenForWriting(const QString &path) {
 
 // The kernel cuts writes off past 16 bytes, as a full disk would.
 QString WritePastTheSizeLimit(const QString &path) {
-  rlimit saved{};
-  ::getrlimit(RLIMIT_FSIZE, &saved);
-  const auto handler = std::signal(SIGXFSZ, SIG_IGN);
-  const auto restore = qScopeGuard([&] {
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, handler);
-  });
-  const rlimit tiny{16, saved.rlim_max};
-  ::setrlimit(RLIMIT_FSIZE, &tiny);
+  const FileSizeLimit limit(16);
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
     return file.errorString();

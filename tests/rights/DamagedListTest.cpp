@@ -1,19 +1,16 @@
 // A "bazy.txt" that cannot be read whole: the list window replaces it only when the person agrees,
 // and then keeps a copy of the old bytes beside it; the rights editor refuses it and writes nothing.
 // A file that reads whole loads in both windows and is written back unasked.
-#include "MatrixFixture.h"
+#include "ListOnServerFixture.h"
 
 #include "DatabaseListKeeper.h"
 #include "MxCheckTreeView.h"
 #include "SecurityPeople.h"
 #include "StdCtrls.h"
-#include "TestServer.h"
 #include "UDMSecurity.h"
-#include "UMatrycaOpcje.h"
 #include "UUprawnienia.h"
 #include "woxMemTable.h"
 
-#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -113,27 +110,8 @@ const char *WayName(Way way) {
 
 void PrintTo(Way way, std::ostream *os) { *os << WayName(way); }
 
-// The list window over a security database whose users the matrix dialog lists; the people are made
-// once for the program.
-class DamagedListTest : public MatrixListTest {
+class DamagedListTest : public ListOnServerTest {
 protected:
-  static void SetUpTestSuite() {
-    if (TestServer::Available() && !People) {
-      People = std::make_unique<SecurityPeople>();
-      Module = People->Connect();
-    }
-  }
-  static void TearDownTestSuite() {
-    Module.reset();
-    People.reset();
-  }
-
-  void SetUp() override {
-    if (!People)
-      GTEST_SKIP() << "no test server: run tools/test.sh";
-    MatrixListTest::SetUp();
-  }
-
   // Opens the window on the file, whose load error is told; answers that error's text as shown.
   QString OpenOnDamaged(const DamagedFile &file) {
     WriteFileBytes(ListPath(), file.Bytes);
@@ -149,16 +127,10 @@ protected:
     }
     EXPECT_TRUE(ListedRows(*Form).isEmpty()) << "nothing of a refused file is shown";
     EXPECT_TRUE(Form->DatabaseList().Unread());
-    Form->FDM = Module.get();
-    Form->FUserName = QStringLiteral("SYSDBA");
-    Form->FPassword = TestServer::SysdbaPassword();
-    Form->FServer = People->Server();
-    Form->cbPokaz->setChecked(false);
+    SetMatrixLogin();
     Dialogs.Clear();
     return loadError.Text;
   }
-  QString PagePath() const { return Folder.filePath(QStringLiteral("matryca.html")); }
-  QString BackupPath() const { return ListPath() + QStringLiteral(".bak"); }
   // The question before an unread file is replaced: it gives the load error as it was shown (where
   // the application's handler may have added a full stop) and where the old bytes go.
   void ExpectQuestion(const QString &loadError, const QString &backup) {
@@ -178,13 +150,7 @@ protected:
     EXPECT_EQ(question.Buttons, (TMsgDlgButtons{mbYes, mbNo}));
     EXPECT_EQ(question.DefaultButton, 1) << "No unless the person says otherwise";
   }
-
-  static std::unique_ptr<SecurityPeople> People;
-  static std::unique_ptr<TDMSecurity> Module;
 };
-
-std::unique_ptr<SecurityPeople> DamagedListTest::People;
-std::unique_ptr<TDMSecurity> DamagedListTest::Module;
 
 class DamagedListWayTest : public DamagedListTest,
                            public testing::WithParamInterface<std::tuple<DamagedFile, Way>> {};
@@ -196,14 +162,8 @@ TEST_P(DamagedListWayTest, TheFileStaysAsItWasUnlessThePersonAgreesAndThenItsByt
   const bool agreed = way == Way::SaveAgreed || way == Way::MatrixAgreed;
   if (way != Way::Cancel)
     Dialogs.AnswerMessage(agreed ? mrYes : mrNo);
-  if (way == Way::MatrixAgreed) {
-    Dialogs.AnswerModalAs<TMatrycaOpcje>([](TMatrycaOpcje &options) {
-      options.Button2->click();
-      options.Button4->click();
-      return int(mrOk);
-    });
-    Dialogs.AnswerFile(PagePath());
-  }
+  if (way == Way::MatrixAgreed)
+    ScriptEmptyMatrix();
   const bool matrix = way == Way::MatrixRefused || way == Way::MatrixAgreed;
   Click(way == Way::Cancel ? Form->BitBtn2 : matrix ? Form->BitBtn1 : Form->BitBtn3);
 

@@ -5,6 +5,7 @@
 #include "DBCtrls.h"
 #include "DBGridColumns.h"
 #include "DatabaseListFile.h"
+#include "Exceptions.h"
 #include "Fields.h"
 #include "GridInput.h"
 #include "InplaceEdit.h"
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QTest>
+#include <cerrno>
 
 using namespace GridInput;
 
@@ -157,25 +159,62 @@ INSTANTIATE_TEST_SUITE_P(
                     LeaveCase{"CloseBox", [](TMatrycaUprawnien &form) { form.close(); }, mrNone}),
     [](const testing::TestParamInfo<LeaveCase> &info) { return std::string(info.param.Name); });
 
-TEST_F(MatrixListTest, AFailedSaveKeepsTheOldFileAndTheWindowWithItsEdits) {
-  WriteDatabaseList(ListPath(), {{"Mapy", "/data/mapy.fdb", "KORVIN"}});
-  const QByteArray before = FileBytes(ListPath());
+// Where the save cannot write, nothing is replaced and nothing is left beside the list: the person
+// reads why in Polish, and the window stays open with its rows.
+struct SaveErrorCase {
+  const char *Name;
+  bool ListThere;  // "bazy.txt" holds "Mapy" when the window opens
+  bool ListLinked; // "bazy.txt" is a link to "lista.txt" in a folder of its own
+};
+
+void PrintTo(const SaveErrorCase &c, std::ostream *os) { *os << c.Name; }
+
+class MatrixListSaveErrorTest : public MatrixListTest, public testing::WithParamInterface<SaveErrorCase> {};
+
+TEST_P(MatrixListSaveErrorTest, AFailedSaveIsToldInPolishAndKeepsTheOldFileAndTheWindowWithItsEdits) {
+  const SaveErrorCase &c = GetParam();
+  QDir(Folder.path()).mkdir(QStringLiteral("inna"));
+  const QString folder = c.ListLinked ? Folder.filePath(QStringLiteral("inna")) : Folder.path();
+  const QString file = c.ListLinked ? Folder.filePath(QStringLiteral("inna/lista.txt")) : ListPath();
+  if (c.ListLinked) {
+    ASSERT_TRUE(QFile::link(file, ListPath()));
+    // The program's folder stays open to everyone.
+    QFile::setPermissions(Folder.path(), QFileDevice::Permissions(0x7755));
+  }
+  if (c.ListThere)
+    WriteDatabaseList(file, {{"Mapy", "/data/mapy.fdb", "KORVIN"}});
+  const QByteArray before = FileBytes(file);
+  const QStringList filesBefore = QDir(folder).entryList(QDir::Files | QDir::System);
   OpenWindow();
   Append(*Form, {"Nowa", "/data/nowa.fdb", "VELDAR"});
+  const QStringList rows = ListedRows(*Form);
   Dialogs.AnswerMessage(mrOk);
   {
-    ReadOnlyFolder readOnly(Folder.path());
+    ReadOnlyFolder readOnly(folder);
     Click(Form->BitBtn3);
   }
   ASSERT_EQ(Dialogs.Messages().size(), 1u);
-  EXPECT_TRUE(Dialogs.Messages()[0].Text.contains(ListPath())) << Dialogs.Messages()[0].Text.toStdString();
+  const QString text = Dialogs.Messages()[0].Text;
+  const QString lead =
+      QString::fromUtf8("Nie udało się zapisać listy baz do pliku %1; plik pozostał bez zmian. (")
+          .arg(ListPath());
+  EXPECT_TRUE(text.startsWith(lead)) << text.toStdString();
+  EXPECT_EQ(text.mid(lead.size()), SystemErrorText(EACCES) + u')');
   EXPECT_EQ(Dialogs.Messages()[0].Icon, mtError);
   EXPECT_EQ(Form->ModalResult(), mrNone);
-  EXPECT_EQ(FileBytes(ListPath()), before);
-  EXPECT_EQ(ListedRows(*Form), QStringList({"Mapy|/data/mapy.fdb|KORVIN", "Nowa|/data/nowa.fdb|VELDAR"}));
-  EXPECT_EQ(QDir(Folder.path()).entryList(QDir::Files), QStringList{"bazy.txt"})
-      << "no half-written file stays";
+  EXPECT_EQ(QFile::exists(file), c.ListThere);
+  EXPECT_EQ(FileBytes(file), before);
+  EXPECT_EQ(ListedRows(*Form), rows);
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::System), filesBefore) << "no half-written file stays";
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, MatrixListSaveErrorTest,
+                         testing::Values(SaveErrorCase{"ReadOnlyFolder", true, false},
+                                         SaveErrorCase{"ReadOnlyFolderWithoutList", false, false},
+                                         SaveErrorCase{"LinkIntoAReadOnlyFolder", true, true}),
+                         [](const testing::TestParamInfo<SaveErrorCase> &info) {
+                           return std::string(info.param.Name);
+                         });
 
 // A failed load leaves the table as it was before it: empty, with the file untouched.
 TEST_F(MatrixListTest, AValueLongerThanItsFieldIsToldAndNothingIsLoaded) {

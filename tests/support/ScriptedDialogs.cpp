@@ -6,7 +6,9 @@ ScriptedDialogs::ScriptedDialogs() { SetDialogSeam(this); }
 
 ScriptedDialogs::~ScriptedDialogs() { SetDialogSeam(nullptr); }
 
-void ScriptedDialogs::AnswerMessage(int result) { FMessageAnswers.push_back(result); }
+void ScriptedDialogs::AnswerMessage(int result, std::function<void()> meanwhile) {
+  FMessageAnswers.emplace_back(result, std::move(meanwhile));
+}
 
 void ScriptedDialogs::AnswerModal(std::function<int(TForm &)> answer) {
   FModalAnswers.push_back(std::move(answer));
@@ -37,8 +39,10 @@ int ScriptedDialogs::MessageBox(const TMessageRequest &request) {
     ADD_FAILURE() << "unexpected message box: " << request.Text.toStdString();
     return mrCancel;
   }
-  const int answer = FMessageAnswers.front();
+  auto [answer, meanwhile] = std::move(FMessageAnswers.front());
   FMessageAnswers.pop_front();
+  if (meanwhile)
+    meanwhile();
   return answer;
 }
 

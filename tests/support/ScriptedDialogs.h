@@ -16,8 +16,9 @@ public:
   ScriptedDialogs();
   ~ScriptedDialogs() override;
 
-  // The next message box is answered with this result.
-  void AnswerMessage(int result);
+  // The next message box is answered with this result; after what happens meanwhile (while the
+  // person reads it), when given.
+  void AnswerMessage(int result, std::function<void()> meanwhile = {});
   // The next modal form is handed to the function, which fills it in and returns its modal result.
   void AnswerModal(std::function<int(TForm &)> answer);
   // Typed form of AnswerModal; the form must be of that class.
@@ -48,7 +49,7 @@ public:
   TShellOutcome ShellOpen(const QString &target) override;
 
 private:
-  std::deque<int> FMessageAnswers;
+  std::deque<std::pair<int, std::function<void()>>> FMessageAnswers;
   std::deque<std::function<int(TForm &)>> FModalAnswers;
   std::deque<QString> FFileAnswers;
   std::deque<TShellOutcome> FShellAnswers;
