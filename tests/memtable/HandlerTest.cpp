@@ -51,7 +51,9 @@ void Act(TDataSet *dataSet, THandlerAction action) {
   switch (action) {
   case THandlerAction::Raise: MemTableError(QStringLiteral("refused"));
   case THandlerAction::Delete: dataSet->Delete(); break;
-  case THandlerAction::Append: dataSet->AppendRecord({QStringLiteral("extra"), QString(), QString(), 99}); break;
+  case THandlerAction::Append:
+    dataSet->AppendRecord({QStringLiteral("extra"), QString(), QString(), 99});
+    break;
   case THandlerAction::Move: dataSet->Next(); break;
   case THandlerAction::Edit:
     dataSet->Edit();
