@@ -3,7 +3,6 @@
 #include "Exceptions.h"
 
 #include <array>
-#include <memory>
 
 namespace Win1250 {
 
@@ -24,10 +23,11 @@ constexpr std::array<char16_t, 128> kUpperHalf = {
     0x0151, 0x00F6, 0x00F7, 0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,
 };
 
-// The byte of every UTF-16 unit, 0 for one the code page lacks (NUL itself is handled apart).
+// The byte of every UTF-16 unit, 0 for one the code page lacks (NUL itself is handled apart). Never
+// freed: handlers that run at exit (the .ini written when the X display goes) still encode text.
 const std::array<unsigned char, 65536> &EncodeTable() {
-  static const auto table = [] {
-    auto t = std::make_unique<std::array<unsigned char, 65536>>();
+  static const auto *const table = [] {
+    auto *t = new std::array<unsigned char, 65536>;
     t->fill(0);
     for (int i = 1; i < 0x80; ++i)
       (*t)[std::size_t(i)] = static_cast<unsigned char>(i);

@@ -14,8 +14,16 @@ void Start(QProcess &process, const QString &program, const QStringList &args, c
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
   env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
-  if (!display.isEmpty())
+  if (!display.isEmpty()) {
     env.insert(QStringLiteral("DISPLAY"), display);
+    // In a sanitized build: libxkbcommon-x11 rightly copies the X server's names, which end without a
+    // NUL, with strndup; strict string checks would report that as reading past them.
+    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    if (!asan.isEmpty())
+      env.insert(QStringLiteral("ASAN_OPTIONS"),
+                 QString(asan).replace(QStringLiteral("strict_string_checks=1"),
+                                       QStringLiteral("strict_string_checks=0")));
+  }
   process.setProcessEnvironment(env);
   process.start(program, args);
 }
